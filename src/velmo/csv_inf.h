@@ -1,0 +1,76 @@
+// CsvInf_T: the CSV record reader.
+//
+// Reads a text file one line at a time and hands out each line as a record:
+// an array of item texts. Bytes outside 0x20-0x7E that are not part of a
+// Shift-JIS double-byte character read as spaces; items are split at commas
+// outside double quotes (a doubled quote inside quotes is one quote
+// character), trimmed of blanks, and an empty item is NONE.
+//
+// Calling order: construct on a path; when IsOpenError() is 1, destroy the
+// reader without calling anything else. Otherwise call ReadRecord() until it
+// returns -1, reading each record with ItemCount(), GetItem() and Error().
+
+#ifndef VELMO_CSV_INF_H_
+#define VELMO_CSV_INF_H_
+
+#include <cstdint>
+#include <cstdio>
+
+#include "velmo/jis_inf.h"
+#include "velmo/printf.h"
+#include "velmo/schar.h"
+#include "velmo/xfgets.h"
+
+namespace velmo {
+
+// 0 when `path` names a file that can be opened for reading, -1 otherwise
+// (also for NONE and for a directory, which opens but cannot be read).
+int32_t FileExists(const char* path);
+
+class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
+ public:
+  // Opens `path`. When it cannot be opened, prints
+  // "Csv File No Exist (File = path)" and an empty line, and IsOpenError()
+  // gives 1.
+  explicit CsvInf_T(const char* path);
+  ~CsvInf_T();
+
+  // Reads, cleans and splits the next line: 0 when a record was read (it may
+  // have no items), -1 at the end of the input.
+  int32_t ReadRecord();
+
+  // The number of items of the current record: 0 for an empty line, -1
+  // before the first record and at the end.
+  int32_t ItemCount() const { return itemCount; }
+
+  // Item `index` of the current record, or NONE when it is empty or the
+  // index is out of range. The text belongs to the reader until the next
+  // ReadRecord().
+  const char* GetItem(int32_t index) const;
+
+  // Prints the read-error report for item `index` of the current line:
+  // "CSV File Read Error:message  SEL=<column><line>  FILE=<path>" followed
+  // by "  SEL_DATA=<item>" (or "  SEL_DATA=NULL" for an empty item) when the
+  // index is in range. The column is the byte 65 + index ('?' when that is
+  // not a byte value).
+  void Error(const char* message, int32_t index);
+
+  int32_t IsOpenError() const { return openError; }
+  int32_t LineNo() const { return lineNumber; }
+
+ private:
+  void ClearItems();
+  void StoreItem(const char* start, int32_t index, int64_t length);
+
+  FILE* inFile;
+  char** items;
+  int32_t itemCount;
+  int32_t lineNumber;
+  int32_t endFlag;
+  int32_t openError;
+  sChar* fileName;
+};
+
+}  // namespace velmo
+
+#endif  // VELMO_CSV_INF_H_

@@ -1,0 +1,41 @@
+// JisInf_T: recognises Shift-JIS double-byte characters in a text, so that
+// they survive the cleaning of a line byte by byte.
+
+#ifndef VELMO_JIS_INF_H_
+#define VELMO_JIS_INF_H_
+
+#include <cstdint>
+
+namespace velmo {
+
+class JisInf_T {
+ public:
+  JisInf_T() : jisState(0) {}
+
+  // Asked about positions 0, 1, 2 ... of one text in turn: 1 when the byte
+  // at `i` is the first byte of a double-byte character (0x81-0x9F or
+  // 0xE0-0xEF followed by 0x40-0x7E or 0x80-0xFC) or the second byte of the
+  // one found just before; else 0. Reads text[i + 1], which at the last
+  // position is the terminator, so a pass always ends with the state clear.
+  uint8_t IsDoubleByte(const char* text, int64_t i) {
+    if (jisState) {
+      jisState = 0;
+      return 1;
+    }
+    unsigned char first = static_cast<unsigned char>(text[i]);
+    unsigned char second = static_cast<unsigned char>(text[i + 1]);
+    if (((first >= 0x81 && first <= 0x9F) || (first >= 0xE0 && first <= 0xEF)) &&
+        ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC))) {
+      jisState = 1;
+      return 1;
+    }
+    return 0;
+  }
+
+ private:
+  uint8_t jisState;
+};
+
+}  // namespace velmo
+
+#endif  // VELMO_JIS_INF_H_

@@ -1,0 +1,116 @@
+// The ordered cursor list: the one collection of the library and the engine.
+//
+// A MEM_FP is a doubly linked list of element pointers with one cursor (the
+// current node). Filled through Insert it keeps its elements in ascending
+// order without duplicates; filled through Append it keeps arrival order.
+// No list is filled both ways.
+//
+// The list never owns its elements, only its nodes: owners walk a list and
+// destroy the elements before they clear or destroy it.
+//
+// Every list of one owner shares that owner's MemHeader_T. Callers set the
+// key's `name` (or `number`) before Find and Insert and its `data` before
+// Insert and Append; the list reads the key only while a call runs.
+//
+// A walk: First(); then, while Node() is not NONE, read Data() and Next().
+// A walk nested in a walk of the same list saves Node() and puts it back with
+// SetCursor().
+
+#ifndef VELMO_MEM_FP_H_
+#define VELMO_MEM_FP_H_
+
+#include <cstdint>
+
+namespace velmo {
+
+// The search key shared by all the lists of one owner.
+struct MemHeader_T {
+  void* data;        // element that the next Insert or Append stores
+  const char* name;  // text the name ordering searches for (borrowed)
+  int32_t number;    // value the number ordering searches for
+  MemHeader_T();
+};
+
+// One list node; every link and an absent element are NONE.
+struct MemNode_T {
+  MemNode_T* prev;
+  MemNode_T* next;
+  void* data;
+};
+
+// The name ordering: the element's first field points to the sChar holding
+// its name, compared with key->name as unsigned bytes. Returns 0 on a match,
+// 1 when the element sorts before the key, -1 when it sorts after.
+int CompareName(MemHeader_T* key, void* element);
+
+// The number ordering: the element's first field is a signed 32-bit integer,
+// compared with key->number. Results as for CompareName.
+int CompareNumber(MemHeader_T* key, void* element);
+
+class MEM_FP {
+ public:
+  // An empty list with the name ordering.
+  explicit MEM_FP(MemHeader_T* key);
+  // An empty list with the number ordering; the integer only selects it.
+  MEM_FP(MemHeader_T* key, int32_t numberOrdering);
+  // Frees the nodes (Clear); the elements are untouched.
+  ~MEM_FP();
+
+  MEM_FP(const MEM_FP&) = delete;
+  MEM_FP& operator=(const MEM_FP&) = delete;
+
+  // Makes the head current and returns it (NONE when empty).
+  MemNode_T* First();
+  // Moves to the following node and returns it; NONE past the tail leaves
+  // no current node. Without a current node: NONE, nothing changes.
+  MemNode_T* Next();
+  // The current node, or NONE.
+  MemNode_T* Node() const { return cursor; }
+  // The node after the current one; needs a current node.
+  MemNode_T* NextNode() const { return cursor->next; }
+  // The element of the current node; needs a current node.
+  void* Data() const { return cursor->data; }
+  // Replaces the element of the current node; needs a current node.
+  void SetData(void* element) { cursor->data = element; }
+  // Makes `node` (a node of this list, or NONE) current.
+  void SetCursor(MemNode_T* node) { cursor = node; }
+
+  // Searches for the key from the current node (from the head when there is
+  // none), walking one way only. Returns 0 with the matching node current;
+  // 1 when the key's place is right after the current node; -1 when it is
+  // right before it, or the list is empty.
+  int Find();
+  // Stores key->data in order unless an element equal to the key is present.
+  // Returns the stored element, or the one found (key->data is then not
+  // stored). The stored or found node is current.
+  void* Insert();
+  // Stores key->data after the tail, without comparing; the new node is
+  // current. Returns the element.
+  void* Append();
+  // Releases the current element and frees its node; the successor becomes
+  // current, else the predecessor, else nothing. No-op without a cursor.
+  void Delete();
+  // Deletes every node; the elements stay alive.
+  void Clear();
+
+ private:
+  void Init(MemHeader_T* key);
+  MemNode_T* NewNode();
+  void LinkAfter(MemNode_T* node);
+  void LinkBefore(MemNode_T* node);
+  void Unlink();
+
+  MemNode_T* head;
+  MemNode_T* tail;
+  MemNode_T* cursor;
+  MemHeader_T* key;
+  void* (*allocNode)(int32_t bytes);
+  void (*freeNode)(void* storage);
+  int (*compare)(MemHeader_T* key, void* element);
+  void* (*takeData)(MemHeader_T* key);
+  void (*releaseData)(MemHeader_T* key, void* element);
+};
+
+}  // namespace velmo
+
+#endif  // VELMO_MEM_FP_H_

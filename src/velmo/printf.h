@@ -1,0 +1,35 @@
+// Printf_T: formats messages and prints them, one line each, on standard
+// output.
+
+#ifndef VELMO_PRINTF_H_
+#define VELMO_PRINTF_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmo {
+
+class Printf_T {
+ public:
+  // `size` is the message buffer's starting size; a longer message grows it,
+  // so no message is ever cut.
+  explicit Printf_T(int32_t size);
+  ~Printf_T();
+
+  Printf_T(const Printf_T&) = delete;
+  Printf_T& operator=(const Printf_T&) = delete;
+
+  // Writes `text` and a newline to standard output.
+  void Print(const char* text);
+
+  // Formats like printf into the message buffer, then Prints it.
+  void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+ private:
+  char* msgBuf;
+  size_t msgSize;
+};
+
+}  // namespace velmo
+
+#endif  // VELMO_PRINTF_H_

@@ -1,0 +1,85 @@
+#include "velmo/schar.h"
+
+#include <cstring>
+
+#include "velmo/none.h"
+
+namespace velmo {
+
+namespace {
+
+// A new array holding `length` bytes of `text` and a terminator.
+char* CopyOf(const char* text, size_t length) {
+  char* copy = new char[length + 1];
+  memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+}  // namespace
+
+sChar::sChar(const char* text) : str(NONE) {
+  Set(text);
+}
+
+sChar::~sChar() {
+  if (str != NONE)
+    delete[] str;
+}
+
+void sChar::Set(const char* text) {
+  if (str != NONE)
+    delete[] str;
+  str = NONE;
+  if (text != NONE)
+    str = CopyOf(text, strlen(text));
+}
+
+void sChar::Add(const char* text) {
+  if (text == NONE)
+    return;
+  if (str == NONE) {
+    Set(text);
+    return;
+  }
+  size_t oldLength = strlen(str);
+  size_t addLength = strlen(text);
+  char* joined = new char[oldLength + addLength + 1];
+  memcpy(joined, str, oldLength);
+  memcpy(joined + oldLength, text, addLength + 1);
+  delete[] str;
+  str = joined;
+}
+
+void TrimRight(char* buffer) {
+  size_t end = strlen(buffer);
+  bool sawLineFeed = false;
+  while (end > 0) {
+    char c = buffer[end - 1];
+    if (c == '\n')
+      sawLineFeed = true;
+    else if (c != ' ')
+      break;
+    --end;
+  }
+  if (sawLineFeed)
+    buffer[end++] = '\n';
+  buffer[end] = '\0';
+}
+
+void TrimLeft(char* buffer) {
+  size_t spaces = 0;
+  while (buffer[spaces] == ' ')
+    ++spaces;
+  if (spaces > 0)
+    memmove(buffer, buffer + spaces, strlen(buffer + spaces) + 1);
+}
+
+const char* CopyBytes(char* destination, const char* source, int32_t count) {
+  if (count <= 0)
+    return source;
+  memcpy(destination, source, static_cast<size_t>(count));
+  return source + count;
+}
+
+}  // namespace velmo

@@ -1,0 +1,50 @@
+// xFgets_T: reads whole lines of any length from a text stream.
+//
+// The stream is read as text in the same way on every platform: each CR byte
+// is dropped wherever it stands, and a byte 0x1A ends the input (neither it
+// nor anything after it is read). NUL bytes are kept as bytes of the line.
+
+#ifndef VELMO_XFGETS_H_
+#define VELMO_XFGETS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace velmo {
+
+class xFgets_T {
+ public:
+  // `size` is the starting capacity of the line buffer; longer lines grow it
+  // geometrically.
+  explicit xFgets_T(int32_t size);
+  ~xFgets_T();
+
+  xFgets_T(const xFgets_T&) = delete;
+  xFgets_T& operator=(const xFgets_T&) = delete;
+
+  // The whole next line with its LF when it has one; an empty text when the
+  // read finds nothing at all (which ends the input); null on every call
+  // after the input has ended. The text stays valid until the next call.
+  char* Gets(FILE* stream);
+
+  // Bytes in the line Gets last returned; it may hold NUL bytes, so its
+  // length is not strlen's.
+  size_t Length() const { return lineLength; }
+
+  // 1 when the input ended because a read failed (an I/O error, not the end
+  // of the file), else 0.
+  int IsReadError() const { return readError; }
+
+ private:
+  char* lineBuf;
+  uint8_t eofFlag;
+  int32_t chunkSize;
+  size_t lineCapacity;
+  size_t lineLength;
+  int readError;
+};
+
+}  // namespace velmo
+
+#endif  // VELMO_XFGETS_H_
