@@ -2,6 +2,13 @@
 // its command handler, builds the netlist model from "#node", "#con" and
 // "#nolist" records, and writes the "#list" and "#all_list" listings
 // through Put(). It knows no files: Inf_T joins it to the input and output.
+//
+// The model is built around an open net: "#node" names it and each "#con"
+// adds modules and ports to a pending batch, which CloseNet() commits by
+// giving every port of the batch all the modules of the batch as members.
+//
+// Every list of the model shares the one search key `key`; lists never own
+// their elements, the model does (see the record types below).
 
 #ifndef TAVRIN_NET_CSV_INF_H_
 #define TAVRIN_NET_CSV_INF_H_
@@ -9,6 +16,30 @@
 #include <cstdint>
 
 #include "velmo/csv_inf.h"
+#include "velmo/mem_fp.h"
+#include "velmo/schar.h"
+
+// One module. Owns its name, its port list and the ports in it.
+struct mod_T {
+  velmo::sChar* name;         // first field: the lists order by it
+  velmo::MemHeader_T* key;    // the model's key, not owned
+  velmo::MEM_FP* ports;       // node_T, ascending by port name, owned
+};
+
+// One port of one module. Owns its texts and its member list (not the
+// modules in it).
+struct node_T {
+  velmo::sChar* port;         // first field: the port name
+  velmo::sChar* net;          // the net name when the port was made
+  velmo::MEM_FP* members;     // mod_T of the port's batch, ascending by name
+  velmo::MemHeader_T* key;    // the model's key, not owned
+  uint8_t done;               // set while a "#list" table is written
+};
+
+// One net name excluded from "#list" tables.
+struct dmy_T {
+  velmo::sChar* name;
+};
 
 class NetCsvInf_T {
  public:
@@ -27,12 +58,32 @@ class NetCsvInf_T {
   void Dispatch(velmo::CsvInf_T* csv);
 
  protected:
+  // Commits the pending batch: every port made since the last commit gets
+  // every module of the batch, in name order, as its members.
   void CloseNet();
+  // "#node": the first non-empty item names the open net.
   void DoNode(velmo::CsvInf_T* csv);
+  // "#con": module and port pairs on the open net.
   void DoCon(velmo::CsvInf_T* csv);
+  // "#nolist": net names to leave out of "#list" tables.
   void DoNoList(velmo::CsvInf_T* csv);
+  // "#list": the grouped connection table of the named modules.
   void DoList(velmo::CsvInf_T* csv);
+  // "#all_list": every module, its ports, their nets and the other modules
+  // of each port's batch with their connecting ports.
   void DoAllList(velmo::CsvInf_T* csv);
+
+ private:
+  mod_T* FindOrAddModule(const char* name);
+  void AddPort(mod_T* mod, const char* port);
+
+  velmo::MemHeader_T* key;
+  velmo::MEM_FP* modules;     // mod_T, ascending by name, owned
+  velmo::sChar* netName;      // the open net's name
+  velmo::MEM_FP* netModules;  // mod_T of the pending batch, by name
+  velmo::MEM_FP* netPorts;    // node_T of the pending batch, made order
+  velmo::MEM_FP* noList;      // dmy_T, ascending by name, owned
+  int32_t listMax;            // entries on one "#all_list" port line
 };
 
 #endif  // TAVRIN_NET_CSV_INF_H_

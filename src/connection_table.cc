@@ -1,0 +1,158 @@
+// "#list": the grouped connection table.
+//
+//   #netname,U1,U2
+//   N1,1,3,R5,2
+//
+// One column per named module. Each port of a column module that is not yet
+// written starts a row on its net: its own cell holds it, the cells of the
+// other column modules gather their unwritten ports on that net (joined with
+// "|"), and members without a column follow as module, port pairs. Nets
+// named by "#nolist" get no row.
+
+#include <cstring>
+
+#include "line_buffer.h"
+#include "net_csv_inf.h"
+#include "velmo/none.h"
+
+using velmo::MEM_FP;
+using velmo::MemNode_T;
+using velmo::NONE;
+using velmo::sChar;
+
+namespace {
+
+// One column of the table; owns nothing.
+struct col_T {
+  mod_T* mod;   // the module shown in the column
+  int32_t col;  // its number, from 0 in the order made
+};
+
+// Appends `name` to `text` as one CSV field.
+void AddField(sChar* text, const char* name) {
+  if (!NeedsQuotes(name)) {
+    text->Add(name);
+    return;
+  }
+  LineBuffer_T field;
+  field.AddField(name);
+  text->Add(field.Get());
+}
+
+}  // namespace
+
+void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
+  for (modules->First(); modules->Node() != NONE; modules->Next()) {
+    MEM_FP* ports = static_cast<mod_T*>(modules->Data())->ports;
+    for (ports->First(); ports->Node() != NONE; ports->Next())
+      static_cast<node_T*>(ports->Data())->done = 0;
+  }
+
+  MEM_FP* columns = new MEM_FP(key);
+  int32_t columnCount = 0;
+  for (int32_t j = 1; j < csv->ItemCount(); ++j) {
+    const char* name = csv->GetItem(j);
+    if (name == NONE)
+      continue;
+    key->name = name;
+    if (modules->Find() != 0) {
+      csv->Error("module undefine.(#list)", j);
+      continue;
+    }
+    col_T* column = new col_T;
+    column->mod = static_cast<mod_T*>(modules->Data());
+    column->col = columnCount++;
+    key->data = column;
+    columns->Append();
+  }
+
+  LineBuffer_T line;
+  line.Add("#netname");
+  for (columns->First(); columns->Node() != NONE; columns->Next()) {
+    line.Add(",");
+    line.AddField(static_cast<col_T*>(columns->Data())->mod->name->Get());
+  }
+  line.Add("\n");
+  Put(line.Get());
+
+  sChar** cells = new sChar*[columnCount];
+  for (int32_t i = 0; i < columnCount; ++i)
+    cells[i] = new sChar("");
+  sChar* remainder = new sChar("");
+
+  for (columns->First(); columns->Node() != NONE; columns->Next()) {
+    col_T* column = static_cast<col_T*>(columns->Data());
+    MEM_FP* ports = column->mod->ports;
+    for (ports->First(); ports->Node() != NONE; ports->Next()) {
+      node_T* start = static_cast<node_T*>(ports->Data());
+      if (start->done == 1)
+        continue;
+      const char* net = start->net->Get();
+      key->name = net;
+      if (noList->Find() == 0)
+        continue;
+
+      remainder->Set("");
+      for (int32_t i = 0; i < columnCount; ++i)
+        cells[i]->Set("");
+      start->done = 1;
+      cells[column->col]->Set(start->port->Get());
+
+      // Gather the other members' unwritten ports on this net. The column
+      // lookup below moves the column list's cursor, so keep our place.
+      MemNode_T* place = columns->Node();
+      MEM_FP* members = start->members;
+      for (members->First(); members->Node() != NONE; members->Next()) {
+        mod_T* member = static_cast<mod_T*>(members->Data());
+        if (member == column->mod)
+          continue;
+        MEM_FP* memberPorts = member->ports;
+        for (memberPorts->First(); memberPorts->Node() != NONE;
+             memberPorts->Next()) {
+          node_T* port = static_cast<node_T*>(memberPorts->Data());
+          if (port->done == 1 || strcmp(port->net->Get(), net) != 0)
+            continue;
+          port->done = 1;
+          col_T* found = NONE;
+          for (columns->First(); columns->Node() != NONE; columns->Next()) {
+            col_T* other = static_cast<col_T*>(columns->Data());
+            if (other->mod == member) {
+              found = other;
+              break;
+            }
+          }
+          if (found != NONE) {
+            sChar* cell = cells[found->col];
+            if (cell->Get()[0] != '\0')
+              cell->Add("|");
+            cell->Add(port->port->Get());
+          } else {
+            remainder->Add(",");
+            AddField(remainder, member->name->Get());
+            remainder->Add(",");
+            AddField(remainder, port->port->Get());
+          }
+        }
+      }
+      columns->SetCursor(place);
+
+      line.Clear();
+      line.AddField(net);
+      for (int32_t i = 0; i < columnCount; ++i) {
+        line.Add(",");
+        line.AddField(cells[i]->Get());
+      }
+      line.Add(remainder->Get());
+      line.Add("\n");
+      Put(line.Get());
+    }
+  }
+
+  for (int32_t i = 0; i < columnCount; ++i)
+    delete cells[i];
+  delete[] cells;
+  delete remainder;
+  for (columns->First(); columns->Node() != NONE; columns->Next())
+    delete static_cast<col_T*>(columns->Data());
+  delete columns;
+}

@@ -1,0 +1,89 @@
+#include "line_buffer.h"
+
+#include <cstring>
+
+namespace {
+
+const size_t kStartCapacity = 256;
+
+}  // namespace
+
+bool NeedsQuotes(const char* name) {
+  return strpbrk(name, ",\"") != nullptr;
+}
+
+LineBuffer_T::LineBuffer_T()
+    : text(new char[kStartCapacity]), length(0), capacity(kStartCapacity) {
+  text[0] = '\0';
+}
+
+LineBuffer_T::~LineBuffer_T() {
+  delete[] text;
+}
+
+void LineBuffer_T::Clear() {
+  length = 0;
+  text[0] = '\0';
+}
+
+void LineBuffer_T::Reserve(size_t more) {
+  if (length + more < capacity)
+    return;
+  size_t grown = capacity;
+  while (length + more >= grown)
+    grown *= 2;
+  char* bigger = new char[grown];
+  memcpy(bigger, text, length + 1);
+  delete[] text;
+  text = bigger;
+  capacity = grown;
+}
+
+void LineBuffer_T::Add(const char* bytes) {
+  Add(bytes, strlen(bytes));
+}
+
+void LineBuffer_T::Add(const char* bytes, size_t count) {
+  Reserve(count);
+  memcpy(text + length, bytes, count);
+  length += count;
+  text[length] = '\0';
+}
+
+void LineBuffer_T::AddEscaped(const char* name) {
+  for (const char* p = name; *p != '\0'; ++p) {
+    const char* quote = strchr(p, '"');
+    if (quote == nullptr) {
+      Add(p);
+      return;
+    }
+    Add(p, static_cast<size_t>(quote - p) + 1);
+    Add("\"", 1);
+    p = quote;
+  }
+}
+
+void LineBuffer_T::AddField(const char* name) {
+  if (!NeedsQuotes(name)) {
+    Add(name);
+    return;
+  }
+  Add("\"", 1);
+  AddEscaped(name);
+  Add("\"", 1);
+}
+
+void LineBuffer_T::AddField(const char* first, char separator,
+                            const char* second) {
+  if (!NeedsQuotes(first) && !NeedsQuotes(second)) {
+    Add(first);
+    Add(&separator, 1);
+    Add(second);
+    return;
+  }
+  Add("\"", 1);
+  AddEscaped(first);
+  Add(&separator, 1);
+  AddEscaped(second);
+  Add("\"", 1);
+}
