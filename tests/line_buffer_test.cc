@@ -1,0 +1,57 @@
+#include "line_buffer.h"
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+TEST(LineBuffer_T, FieldsQuotedOnlyWhenNeeded) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"U1", "U1"},
+      {"", ""},
+      {"a b", "a b"},
+      {"/USB&HDMI,WiFi", "\"/USB&HDMI,WiFi\""},
+      {"a\"b", "\"a\"\"b\""},
+      {"\"", "\"\"\"\""},
+      {"\"x,\"", "\"\"\"x,\"\"\""},
+      {"\x82\xA0", "\x82\xA0"},
+  };
+  for (const auto& c : cases) {
+    LineBuffer_T line;
+    line.AddField(c.first);
+    EXPECT_EQ(c.second, std::string(line.Get())) << c.first;
+  }
+}
+
+TEST(LineBuffer_T, CompositeFieldIsQuotedAsAWhole) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"J2", "1", "J2.1"},
+      {"J,2", "a\"b", "\"J,2.a\"\"b\""},
+      {"J2", "a,b", "\"J2.a,b\""},
+  };
+  for (const auto& c : cases) {
+    LineBuffer_T line;
+    line.AddField(c[0], '.', c[1]);
+    EXPECT_EQ(c[2], std::string(line.Get()));
+  }
+}
+
+TEST(LineBuffer_T, GrowsAndClears) {
+  LineBuffer_T line;
+  std::string expected;
+  for (int i = 0; i < 10000; ++i) {
+    line.Add("abc|");
+    expected += "abc|";
+  }
+  EXPECT_EQ(expected.size(), line.Length());
+  EXPECT_EQ(expected, line.Get());
+  line.Clear();
+  EXPECT_TRUE(line.Empty());
+  EXPECT_STREQ("", line.Get());
+  line.Add("xy", 1);
+  EXPECT_STREQ("x", line.Get());
+}
+
+}  // namespace

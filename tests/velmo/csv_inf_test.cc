@@ -1,0 +1,191 @@
+#include "velmo/csv_inf.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "velmo/none.h"
+
+using velmo::CsvInf_T;
+using velmo::NONE;
+
+namespace {
+
+// An item that is NONE, in the tables below (no item can hold a control
+// byte, so this never collides with a real one).
+const char kNone[] = "\x01";
+
+using Record = std::vector<std::string>;
+
+// A file with the given bytes, removed at the end of the test.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& bytes) {
+    char name[] = "/tmp/csv_inf_test.XXXXXX";
+    int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    path_ = name;
+    FILE* file = fdopen(fd, "wb");
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+  }
+  ~TempFile() { unlink(path_.c_str()); }
+  const char* path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+Record Items(const CsvInf_T& csv) {
+  Record record;
+  for (int32_t i = 0; i < csv.ItemCount(); ++i) {
+    const char* item = csv.GetItem(i);
+    record.push_back(item == NONE ? kNone : item);
+  }
+  return record;
+}
+
+// Every record of a file with these bytes, up to the end of the input.
+std::vector<Record> ReadAll(const std::string& bytes) {
+  TempFile file(bytes);
+  CsvInf_T csv(file.path());
+  EXPECT_EQ(0, csv.IsOpenError());
+  std::vector<Record> records;
+  while (csv.ReadRecord() == 0)
+    records.push_back(Items(csv));
+  return records;
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Record> records;
+};
+
+TEST(CsvInf_T, ReadsRecords) {
+  const std::vector<ReaderCase> cases = {
+      {"empty file", "", {{}}},
+      {"final LF gives one more empty record", "a,b\n", {{"a", "b"}, {}}},
+      {"last line without LF", "a,b", {{"a", "b"}}},
+      {"blank and control bytes only", " \t\r\x01\x7F \n", {{}, {}}},
+      {"empty items", "a,,b\na,\n,", {{"a", kNone, "b"}, {"a", kNone}, {kNone, kNone}}},
+      {"blanks around items", "  #node ,  N1  ", {{"#node", "N1"}}},
+      {"quoted comma", "\"x,y\",z", {{"x,y", "z"}}},
+      {"doubled quote", "\"a\"\"b\",\"\"\"\"", {{"a\"b", "\""}}},
+      {"only quotes or blanks in quotes", "\"\",\"  \",x", {{kNone, kNone, "x"}}},
+      {"blanks inside quotes trimmed", "\" a \",b", {{"a", "b"}}},
+      {"quoted part mid-item", "ab\"cd\"ef", {{"ab cd ef"}}},
+      {"unclosed quote runs to the end", "a,\"b,c", {{"a", "b,c"}}},
+      {"stray quote starts quoting", "ab\"c,d", {{"ab c,d"}}},
+      {"tabs", "a\tb,\tc\t", {{"a b", "c"}}},
+      {"CR dropped anywhere", "ab\rcd\r\n", {{"abcd"}, {}}},
+      {"0x1A ends the input", "a\nb\x1A" "c\nd\n", {{"a"}, {"b"}}},
+      {"0x1A first", "\x1A#node,x\n", {{}}},
+      {"NUL reads as a space", std::string("a\0b,c\0", 6), {{"a b", "c"}}},
+      {"Shift-JIS pair kept", "x\x82\xA0y,\x82\x80", {{"x\x82\xA0y", "\x82\x80"}}},
+      {"lone lead byte before a comma", "a\x82,b", {{"a", "b"}}},
+      {"lead byte at the line end", "a\x82\nb", {{"a"}, {"b"}}},
+      {"half-width katakana", "a\xB1" "b", {{"a b"}}},
+      {"0xF0 is no lead byte", "a\xF0\x40", {{"a @"}}},
+      {"lead byte before a quote", "\xE0\"a,b\"", {{"a,b"}}},
+      {"pair whose second byte is a backslash", "\x95\x5C,z", {{"\x95\x5C", "z"}}},
+  };
+  for (const ReaderCase& c : cases)
+    EXPECT_EQ(c.records, ReadAll(c.bytes)) << c.name;
+}
+
+TEST(CsvInf_T, LongLineIsOneRecord) {
+  std::string line;
+  Record expected;
+  while (line.size() < 5000) {
+    std::string item = "item" + std::to_string(expected.size());
+    expected.push_back(item);
+    line += item + ",";
+  }
+  line += "last";
+  expected.push_back("last");
+  EXPECT_EQ(std::vector<Record>{expected}, ReadAll(line));
+}
+
+TEST(CsvInf_T, ManyDoubledQuotes) {
+  const size_t pairs = 200000;
+  std::string line = "\"";
+  for (size_t i = 0; i < pairs; ++i)
+    line += "\"\"";
+  line += "\",x";
+  EXPECT_EQ((std::vector<Record>{{std::string(pairs, '"'), "x"}}), ReadAll(line));
+}
+
+TEST(CsvInf_T, EndIsFinal) {
+  TempFile file("a\n");
+  CsvInf_T csv(file.path());
+  EXPECT_EQ(-1, csv.ItemCount());
+  EXPECT_TRUE(csv.GetItem(0) == NONE);
+  EXPECT_EQ(0, csv.LineNo());
+  EXPECT_EQ(0, csv.ReadRecord());
+  EXPECT_EQ(1, csv.LineNo());
+  EXPECT_STREQ("a", csv.GetItem(0));
+  EXPECT_TRUE(csv.GetItem(1) == NONE);
+  EXPECT_TRUE(csv.GetItem(-1) == NONE);
+  EXPECT_EQ(0, csv.ReadRecord());
+  EXPECT_EQ(0, csv.ItemCount());
+  EXPECT_EQ(-1, csv.ReadRecord());
+  int32_t line = csv.LineNo();
+  EXPECT_EQ(-1, csv.ReadRecord());
+  EXPECT_EQ(-1, csv.ReadRecord());
+  EXPECT_EQ(line, csv.LineNo());
+  EXPECT_TRUE(csv.GetItem(0) == NONE);
+}
+
+TEST(CsvInf_T, ErrorReports) {
+  TempFile file("a\nb\n#node,,x\n" + std::string(200, ',') + "\n");
+  CsvInf_T csv(file.path());
+  const std::string where = std::string("  FILE=") + file.path();
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(0, csv.ReadRecord());
+  testing::internal::CaptureStdout();
+  csv.Error("m", 0);
+  csv.Error("m", 1);
+  csv.Error("m", 2);
+  csv.Error("m", 3);
+  csv.Error("m", -1);
+  ASSERT_EQ(0, csv.ReadRecord());
+  csv.Error("m", 26);
+  csv.Error("m", 190);
+  csv.Error("m", 191);
+  EXPECT_EQ("CSV File Read Error:m  SEL=A3" + where + "  SEL_DATA=#node\n"
+            "CSV File Read Error:m  SEL=B3" + where + "  SEL_DATA=NULL\n"
+            "CSV File Read Error:m  SEL=C3" + where + "  SEL_DATA=x\n"
+            "CSV File Read Error:m  SEL=D3" + where + "\n"
+            "CSV File Read Error:m  SEL=?3" + where + "\n"
+            "CSV File Read Error:m  SEL=[4" + where + "  SEL_DATA=NULL\n"
+            "CSV File Read Error:m  SEL=\xFF" "4" + where + "  SEL_DATA=NULL\n"
+            "CSV File Read Error:m  SEL=?4" + where + "  SEL_DATA=NULL\n",
+            testing::internal::GetCapturedStdout());
+}
+
+TEST(CsvInf_T, MissingFileOrFolderIsAnOpenError) {
+  char folder[] = "/tmp/csv_inf_dir.XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  for (const std::string& path : {std::string("/nonexistent/x.csv"), std::string(folder)}) {
+    EXPECT_EQ(-1, velmo::FileExists(path.c_str()));
+    testing::internal::CaptureStdout();
+    {
+      CsvInf_T csv(path.c_str());
+      EXPECT_EQ(1, csv.IsOpenError());
+    }
+    EXPECT_EQ("Csv File No Exist (File = " + path + ")\n\n",
+              testing::internal::GetCapturedStdout());
+  }
+  rmdir(folder);
+  EXPECT_EQ(-1, velmo::FileExists(NONE));
+  TempFile file("x");
+  EXPECT_EQ(0, velmo::FileExists(file.path()));
+}
+
+}  // namespace
