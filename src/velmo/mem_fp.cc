@@ -8,6 +8,18 @@
 
 namespace velmo {
 
+// A node made by Insert carries its place in the index behind the list links:
+// a treap ordered like the list (in-order = list order) and heap-ordered by a
+// random priority, so its depth is O(log n) whatever the order of insertion.
+// Only the index's own links use null; the list links keep NONE.
+struct MemIndexNode_T {
+  MemNode_T node;  // first: a MemIndexNode_T* is also its MemNode_T*
+  MemIndexNode_T* left;
+  MemIndexNode_T* right;
+  MemIndexNode_T* parent;
+  uint32_t priority;
+};
+
 namespace {
 
 void* AllocNode(int32_t bytes) {
@@ -25,7 +37,15 @@ void* TakeData(MemHeader_T* key) {
 
 void ReleaseData(MemHeader_T*, void*) {}
 
+MemIndexNode_T* Indexed(MemNode_T* node) {
+  return reinterpret_cast<MemIndexNode_T*>(node);
+}
+
 }  // namespace
+
+// Measured with the list benchmark: up to about this many nodes a walk from
+// the cursor costs no more than a search of the index.
+const int32_t MEM_FP::kIndexThreshold = 16;
 
 MemHeader_T::MemHeader_T() : data(NONE), name(nullptr), number(0) {}
 
@@ -68,6 +88,12 @@ void MEM_FP::Init(MemHeader_T* listKey) {
   freeNode = FreeNode;
   takeData = TakeData;
   releaseData = ReleaseData;
+  count = 0;
+  indexThreshold = kIndexThreshold;
+  appended = false;
+  indexed = false;
+  root = nullptr;
+  seed = 0x9E3779B9u;
 }
 
 MEM_FP::~MEM_FP() {
@@ -87,6 +113,8 @@ MemNode_T* MEM_FP::Next() {
 }
 
 int MEM_FP::Find() {
+  if (UseIndex())
+    return FindIndexed();
   if (cursor == NONE)
     cursor = head;
   if (cursor == NONE)
@@ -108,26 +136,112 @@ int MEM_FP::Find() {
   return direction;
 }
 
+// True when Find may search the index: the list is filled through Insert
+// only and long enough. The index is built the first time this holds.
+bool MEM_FP::UseIndex() {
+  if (appended || count < indexThreshold)
+    return false;
+  if (!indexed)
+    BuildIndex();
+  return true;
+}
+
+// The same answer and cursor as the walk of Find. The walk moves from the
+// cursor toward the key's place and stops at the first node past it, so in
+// an ordered list its end depends only on the side it comes from: toward
+// the tail it stops on the first element not below the key, toward the head
+// on the last element not above it.
+int MEM_FP::FindIndexed() {
+  if (cursor == NONE)
+    cursor = head;
+  if (cursor == NONE)
+    return -1;
+  int r = compare(key, cursor->data);
+  if (r == 0)
+    return 0;
+  // The key's place is often next to the cursor (a Find, then an Insert of
+  // the same key; names arriving in order): look there before searching.
+  MemNode_T* neighbour = r == 1 ? cursor->next : cursor->prev;
+  if (neighbour == NONE)
+    return r;
+  int s = compare(key, neighbour->data);
+  if (s != r) {
+    cursor = neighbour;
+    return s;
+  }
+
+  bool equal = false;
+  MemNode_T* atOrAfter = reinterpret_cast<MemNode_T*>(LowerBound(&equal));
+  if (equal) {
+    cursor = atOrAfter;
+    return 0;
+  }
+  if (r == 1) {
+    if (atOrAfter == nullptr) {
+      cursor = tail;
+      return 1;
+    }
+    cursor = atOrAfter;
+    return -1;
+  }
+  MemNode_T* before = atOrAfter == nullptr ? tail : atOrAfter->prev;
+  if (before == NONE) {
+    cursor = head;
+    return -1;
+  }
+  cursor = before;
+  return 1;
+}
+
+// The first node whose element is not below the key (null when there is
+// none); `equal` tells whether it matches the key.
+MemIndexNode_T* MEM_FP::LowerBound(bool* equal) {
+  MemIndexNode_T* found = nullptr;
+  MemIndexNode_T* node = root;
+  while (node != nullptr) {
+    int r = compare(key, node->node.data);
+    if (r == 0) {
+      *equal = true;
+      return node;
+    }
+    if (r == 1) {
+      node = node->right;
+    } else {
+      found = node;
+      node = node->left;
+    }
+  }
+  *equal = false;
+  return found;
+}
+
 void* MEM_FP::Insert() {
   int r = Find();
   if (r == 0)
     return Data();
   void* element = takeData(key);
-  MemNode_T* node = NewNode();
+  MemNode_T* node = NewNode(static_cast<int32_t>(sizeof(MemIndexNode_T)));
   node->data = element;
+  MemNode_T* neighbour = cursor;
   if (r == 1)
     LinkAfter(node);
   else
     LinkBefore(node);
+  if (indexed)
+    IndexInsert(Indexed(node), neighbour == NONE ? 0 : r);
   return element;
 }
 
 void* MEM_FP::Append() {
   void* element = takeData(key);
-  MemNode_T* node = NewNode();
+  MemNode_T* node = NewNode(static_cast<int32_t>(sizeof(MemNode_T)));
   node->data = element;
   cursor = tail;
   LinkAfter(node);
+  // Appended nodes have no room for index links.
+  appended = true;
+  indexed = false;
+  root = nullptr;
   return element;
 }
 
@@ -138,10 +252,15 @@ void MEM_FP::Delete() {
     releaseData(key, cursor->data);
     cursor->data = NONE;
   }
+  if (indexed)
+    IndexRemove(Indexed(cursor));
   Unlink();
 }
 
 void MEM_FP::Clear() {
+  // The whole index goes at once rather than node by node.
+  indexed = false;
+  root = nullptr;
   MemNode_T* node = head;
   while (node != NONE) {
     cursor = node;
@@ -152,10 +271,11 @@ void MEM_FP::Clear() {
   head = NONE;
   tail = NONE;
   cursor = NONE;
+  appended = false;
 }
 
-MemNode_T* MEM_FP::NewNode() {
-  MemNode_T* node = static_cast<MemNode_T*>(allocNode(sizeof(MemNode_T)));
+MemNode_T* MEM_FP::NewNode(int32_t bytes) {
+  MemNode_T* node = static_cast<MemNode_T*>(allocNode(bytes));
   node->prev = NONE;
   node->next = NONE;
   node->data = NONE;
@@ -177,6 +297,7 @@ void MEM_FP::LinkAfter(MemNode_T* node) {
       tail = node;
   }
   cursor = node;
+  ++count;
 }
 
 void MEM_FP::LinkBefore(MemNode_T* node) {
@@ -194,6 +315,7 @@ void MEM_FP::LinkBefore(MemNode_T* node) {
       head = node;
   }
   cursor = node;
+  ++count;
 }
 
 void MEM_FP::Unlink() {
@@ -211,10 +333,128 @@ void MEM_FP::Unlink() {
   else
     tail = predecessor;
   freeNode(node);
+  --count;
   if (successor != NONE)
     cursor = successor;
   else
     cursor = predecessor;
+}
+
+// Builds the treap of the whole (ordered) list in one pass: each node joins
+// at the right spine, below the last spine node of higher priority.
+void MEM_FP::BuildIndex() {
+  root = nullptr;
+  MemIndexNode_T* rightmost = nullptr;
+  for (MemNode_T* at = head; at != NONE; at = at->next) {
+    MemIndexNode_T* node = Indexed(at);
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    node->priority = seed;
+    node->right = nullptr;
+    MemIndexNode_T* above = rightmost;
+    MemIndexNode_T* below = nullptr;
+    while (above != nullptr && above->priority < node->priority) {
+      below = above;
+      above = above->parent;
+    }
+    node->left = below;
+    if (below != nullptr)
+      below->parent = node;
+    node->parent = above;
+    if (above != nullptr)
+      above->right = node;
+    else
+      root = node;
+    rightmost = node;
+  }
+  indexed = true;
+}
+
+// Adds a node just linked into the list next to the former cursor: right
+// after it (`side` 1) or right before it (-1); 0 when the list was empty.
+void MEM_FP::IndexInsert(MemIndexNode_T* node, int side) {
+  seed ^= seed << 13;
+  seed ^= seed >> 17;
+  seed ^= seed << 5;
+  node->priority = seed;
+  node->left = nullptr;
+  node->right = nullptr;
+  node->parent = nullptr;
+  if (side == 0) {
+    root = node;
+    return;
+  }
+  // The new in-order neighbour hangs at the neighbour's empty side, or at
+  // the nearest empty side within its subtree on that side.
+  MemIndexNode_T* at = Indexed(side == 1 ? node->node.prev : node->node.next);
+  if (side == 1) {
+    if (at->right == nullptr) {
+      at->right = node;
+    } else {
+      at = at->right;
+      while (at->left != nullptr)
+        at = at->left;
+      at->left = node;
+    }
+  } else {
+    if (at->left == nullptr) {
+      at->left = node;
+    } else {
+      at = at->left;
+      while (at->right != nullptr)
+        at = at->right;
+      at->right = node;
+    }
+  }
+  node->parent = at;
+  while (node->parent != nullptr && node->parent->priority < node->priority)
+    Rotate(node);
+}
+
+void MEM_FP::IndexRemove(MemIndexNode_T* node) {
+  // Rotate the node down until it has at most one child, then splice it out.
+  while (node->left != nullptr && node->right != nullptr) {
+    if (node->left->priority > node->right->priority)
+      Rotate(node->left);
+    else
+      Rotate(node->right);
+  }
+  MemIndexNode_T* child = node->left != nullptr ? node->left : node->right;
+  MemIndexNode_T* parent = node->parent;
+  if (child != nullptr)
+    child->parent = parent;
+  if (parent == nullptr)
+    root = child;
+  else if (parent->left == node)
+    parent->left = child;
+  else
+    parent->right = child;
+}
+
+// Moves `node` one level up, above its parent, keeping the in-order.
+void MEM_FP::Rotate(MemIndexNode_T* node) {
+  MemIndexNode_T* parent = node->parent;
+  MemIndexNode_T* grand = parent->parent;
+  if (parent->left == node) {
+    parent->left = node->right;
+    if (node->right != nullptr)
+      node->right->parent = parent;
+    node->right = parent;
+  } else {
+    parent->right = node->left;
+    if (node->left != nullptr)
+      node->left->parent = parent;
+    node->left = parent;
+  }
+  parent->parent = node;
+  node->parent = grand;
+  if (grand == nullptr)
+    root = node;
+  else if (grand->left == parent)
+    grand->left = node;
+  else
+    grand->right = node;
 }
 
 }  // namespace velmo

@@ -15,6 +15,12 @@
 // A walk: First(); then, while Node() is not NONE, read Data() and Next().
 // A walk nested in a walk of the same list saves Node() and puts it back with
 // SetCursor().
+//
+// A list filled through Insert keeps, once it holds more than a few nodes, an
+// ordered index (a treap threaded through its nodes), so that Find and Insert
+// cost O(log n) instead of a walk. The index changes no result: Find still
+// answers and leaves the cursor exactly where the walk from the cursor would
+// have. Lists filled through Append are never searched and carry no index.
 
 #ifndef VELMO_MEM_FP_H_
 #define VELMO_MEM_FP_H_
@@ -37,6 +43,9 @@ struct MemNode_T {
   MemNode_T* next;
   void* data;
 };
+
+// A node made by Insert: a MemNode_T followed by its links in the index.
+struct MemIndexNode_T;
 
 // The name ordering: the element's first field points to the sChar holding
 // its name, compared with key->name as unsigned bytes. Returns 0 on a match,
@@ -93,9 +102,24 @@ class MEM_FP {
   // Deletes every node; the elements stay alive.
   void Clear();
 
+  // The number of nodes from which a list filled through Insert searches
+  // through its index instead of walking (0: always; a huge value: never).
+  // Results are the same either way; only the cost differs.
+  void SetIndexThreshold(int32_t nodes) { indexThreshold = nodes; }
+
+  // The default threshold: below it a walk from the cursor is cheaper.
+  static const int32_t kIndexThreshold;
+
  private:
   void Init(MemHeader_T* key);
-  MemNode_T* NewNode();
+  MemNode_T* NewNode(int32_t bytes);
+  bool UseIndex();
+  void BuildIndex();
+  int FindIndexed();
+  MemIndexNode_T* LowerBound(bool* equal);
+  void IndexInsert(MemIndexNode_T* node, int side);
+  void IndexRemove(MemIndexNode_T* node);
+  void Rotate(MemIndexNode_T* node);
   void LinkAfter(MemNode_T* node);
   void LinkBefore(MemNode_T* node);
   void Unlink();
@@ -109,6 +133,13 @@ class MEM_FP {
   int (*compare)(MemHeader_T* key, void* element);
   void* (*takeData)(MemHeader_T* key);
   void (*releaseData)(MemHeader_T* key, void* element);
+
+  int32_t count;            // nodes in the list
+  int32_t indexThreshold;   // see SetIndexThreshold
+  bool appended;            // a node came from Append: never indexed
+  bool indexed;             // `root` is in step with the list
+  MemIndexNode_T* root;     // the index's root, when indexed
+  uint32_t seed;            // draws the index's node priorities
 };
 
 }  // namespace velmo

@@ -1,0 +1,195 @@
+// The indexed search against the plain walk: the same random sequences of
+// operations on a list that always searches its index, one that never does,
+// and one with the default threshold, comparing every result and every
+// current node.
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "velmo/mem_fp.h"
+#include "velmo/none.h"
+#include "velmo/schar.h"
+
+using velmo::MEM_FP;
+using velmo::MemHeader_T;
+using velmo::MemNode_T;
+using velmo::NONE;
+using velmo::sChar;
+
+namespace {
+
+struct Named {
+  sChar* name;
+  explicit Named(const std::string& text) : name(new sChar(text.c_str())) {}
+  ~Named() { delete name; }
+};
+
+// One list and the elements it holds, owned here.
+class Subject {
+ public:
+  explicit Subject(int32_t threshold) : list(&key) { list.SetIndexThreshold(threshold); }
+  ~Subject() { DeleteAll(); }
+
+  void DeleteAll() {
+    for (list.First(); list.Node() != NONE; list.Next())
+      delete static_cast<Named*>(list.Data());
+  }
+
+  std::string Current() const {
+    MemNode_T* node = list.Node();
+    return node == NONE ? "-" : static_cast<Named*>(node->data)->name->Get();
+  }
+
+  // The node at `position` in list order (NONE past the end), found by a
+  // walk that puts the cursor back.
+  MemNode_T* At(int position) {
+    MemNode_T* saved = list.Node();
+    MemNode_T* node = list.First();
+    for (int i = 0; i < position && node != NONE; ++i)
+      node = list.Next();
+    list.SetCursor(saved);
+    return node;
+  }
+
+  int Size() {
+    MemNode_T* saved = list.Node();
+    int size = 0;
+    for (list.First(); list.Node() != NONE; list.Next())
+      ++size;
+    list.SetCursor(saved);
+    return size;
+  }
+
+  std::string Contents() {
+    MemNode_T* saved = list.Node();
+    std::string names;
+    for (list.First(); list.Node() != NONE; list.Next())
+      names += std::string(static_cast<Named*>(list.Data())->name->Get()) + " ";
+    list.SetCursor(saved);
+    return names;
+  }
+
+  MemHeader_T key;
+  MEM_FP list;
+};
+
+// Runs `steps` random operations with keys drawn from `names` distinct
+// values; `sorted` draws the inserted keys mostly in ascending order.
+void RunDifferential(uint32_t seed, int steps, int names, bool sorted) {
+  std::mt19937 random(seed);
+  Subject walk(INT32_MAX);
+  Subject index(0);
+  Subject mixed(MEM_FP::kIndexThreshold);
+  Subject* subjects[] = {&walk, &index, &mixed};
+  int ascending = 0;
+  auto keyName = [&](int k) {
+    char text[16];
+    snprintf(text, sizeof text, "k%05d", k);
+    return std::string(text);
+  };
+
+  for (int step = 0; step < steps; ++step) {
+    int op = static_cast<int>(random() % 100);
+    std::string trace = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+    if (op < 35) {
+      std::string name = keyName(sorted && random() % 4 != 0 ? ascending++ % names
+                                                             : static_cast<int>(random() % names));
+      std::vector<std::string> results;
+      for (Subject* s : subjects) {
+        Named* element = new Named(name);
+        s->key.name = element->name->Get();
+        s->key.data = element;
+        Named* stored = static_cast<Named*>(s->list.Insert());
+        if (stored != element)
+          delete element;
+        results.push_back(std::string(stored->name->Get()) + "@" + s->Current());
+      }
+      EXPECT_EQ(results[0], results[1]) << trace << " insert " << name;
+      EXPECT_EQ(results[0], results[2]) << trace << " insert " << name;
+    } else if (op < 70) {
+      std::string name = keyName(static_cast<int>(random() % (names + 2)) - 1);
+      std::vector<std::string> results;
+      for (Subject* s : subjects) {
+        s->key.name = name.c_str();
+        int r = s->list.Find();
+        results.push_back(std::to_string(r) + "@" + s->Current());
+      }
+      EXPECT_EQ(results[0], results[1]) << trace << " find " << name;
+      EXPECT_EQ(results[0], results[2]) << trace << " find " << name;
+    } else if (op < 80) {
+      int position = static_cast<int>(random() % (walk.Size() + 2));
+      for (Subject* s : subjects)
+        s->list.SetCursor(s->At(position));
+    } else if (op < 86) {
+      for (Subject* s : subjects)
+        s->list.First();
+    } else if (op < 93) {
+      for (Subject* s : subjects)
+        s->list.Next();
+    } else if (op < 99) {
+      for (Subject* s : subjects) {
+        Named* element = s->list.Node() == NONE ? nullptr : static_cast<Named*>(s->list.Data());
+        s->list.Delete();
+        delete element;
+      }
+    } else {
+      for (Subject* s : subjects) {
+        s->DeleteAll();
+        s->list.Clear();
+      }
+    }
+    EXPECT_EQ(walk.Current(), index.Current()) << trace;
+    EXPECT_EQ(walk.Current(), mixed.Current()) << trace;
+    if (step % 64 == 0) {
+      EXPECT_EQ(walk.Contents(), index.Contents()) << trace;
+      EXPECT_EQ(walk.Contents(), mixed.Contents()) << trace;
+    }
+    if (testing::Test::HasFailure())
+      return;
+  }
+  EXPECT_EQ(walk.Contents(), index.Contents());
+}
+
+TEST(MEM_FP_Index, MatchesTheWalkOnRandomOperations) {
+  for (uint32_t seed = 1; seed <= 40; ++seed)
+    RunDifferential(seed, 3000, seed % 2 ? 50 : 400, false);
+}
+
+TEST(MEM_FP_Index, MatchesTheWalkOnMostlySortedInserts) {
+  for (uint32_t seed = 100; seed <= 110; ++seed)
+    RunDifferential(seed, 3000, 1000, true);
+}
+
+TEST(MEM_FP_Index, AppendAfterInsertFallsBackToTheWalk) {
+  // Lists are filled one way only; a list that is appended to after all is
+  // no longer searched through its index, and answers as the walk does.
+  Subject walk(INT32_MAX);
+  Subject index(0);
+  for (Subject* s : {&walk, &index}) {
+    for (const char* name : {"b", "d", "f"}) {
+      s->key.name = name;
+      s->key.data = new Named(name);
+      s->list.Insert();
+    }
+    s->key.data = new Named("a");
+    s->list.Append();
+  }
+  for (const char* name : {"d", "c", "a", "g"}) {
+    for (bool fromHead : {false, true}) {
+      walk.key.name = name;
+      index.key.name = name;
+      if (fromHead) {
+        walk.list.SetCursor(NONE);
+        index.list.SetCursor(NONE);
+      }
+      EXPECT_EQ(walk.list.Find(), index.list.Find()) << name;
+      EXPECT_EQ(walk.Current(), index.Current()) << name;
+    }
+  }
+  EXPECT_EQ("b d f a ", index.Contents());
+}
+
+}  // namespace
