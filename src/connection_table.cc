@@ -18,7 +18,6 @@
 using velmo::MEM_FP;
 using velmo::MemNode_T;
 using velmo::NONE;
-using velmo::sChar;
 
 namespace {
 
@@ -27,17 +26,6 @@ struct col_T {
   mod_T* mod;   // the module shown in the column
   int32_t col;  // its number, from 0 in the order made
 };
-
-// Appends `name` to `text` as one CSV field.
-void AddField(sChar* text, const char* name) {
-  if (!NeedsQuotes(name)) {
-    text->Add(name);
-    return;
-  }
-  LineBuffer_T field;
-  field.AddField(name);
-  text->Add(field.Get());
-}
 
 }  // namespace
 
@@ -75,10 +63,10 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
   line.Add("\n");
   Put(line.Get());
 
-  sChar** cells = new sChar*[columnCount];
-  for (int32_t i = 0; i < columnCount; ++i)
-    cells[i] = new sChar("");
-  sChar* remainder = new sChar("");
+  // Cells and remainder grow by doubling, so a row that gathers thousands
+  // of ports is built in time linear in its length.
+  LineBuffer_T* cells = new LineBuffer_T[columnCount];
+  LineBuffer_T* remainder = new LineBuffer_T();
 
   for (columns->First(); columns->Node() != NONE; columns->Next()) {
     col_T* column = static_cast<col_T*>(columns->Data());
@@ -92,11 +80,11 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
       if (noList->Find() == 0)
         continue;
 
-      remainder->Set("");
+      remainder->Clear();
       for (int32_t i = 0; i < columnCount; ++i)
-        cells[i]->Set("");
+        cells[i].Clear();
       start->done = 1;
-      cells[column->col]->Set(start->port->Get());
+      cells[column->col].Add(start->port->Get());
 
       // Gather the other members' unwritten ports on this net. The column
       // lookup below moves the column list's cursor, so keep our place.
@@ -122,15 +110,15 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
             }
           }
           if (found != NONE) {
-            sChar* cell = cells[found->col];
-            if (cell->Get()[0] != '\0')
-              cell->Add("|");
-            cell->Add(port->port->Get());
+            LineBuffer_T& cell = cells[found->col];
+            if (!cell.Empty())
+              cell.Add("|");
+            cell.Add(port->port->Get());
           } else {
             remainder->Add(",");
-            AddField(remainder, member->name->Get());
+            remainder->AddField(member->name->Get());
             remainder->Add(",");
-            AddField(remainder, port->port->Get());
+            remainder->AddField(port->port->Get());
           }
         }
       }
@@ -140,7 +128,7 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
       line.AddField(net);
       for (int32_t i = 0; i < columnCount; ++i) {
         line.Add(",");
-        line.AddField(cells[i]->Get());
+        line.AddField(cells[i].Get());
       }
       line.Add(remainder->Get());
       line.Add("\n");
@@ -148,8 +136,6 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
     }
   }
 
-  for (int32_t i = 0; i < columnCount; ++i)
-    delete cells[i];
   delete[] cells;
   delete remainder;
   for (columns->First(); columns->Node() != NONE; columns->Next())

@@ -15,12 +15,16 @@ NetCsvInf_T::NetCsvInf_T()
       netModules(nullptr),
       netPorts(nullptr),
       noList(nullptr),
-      listMax(5) {
+      listMax(5),
+      batches(nullptr),
+      noMembers(nullptr) {
   key = new velmo::MemHeader_T();
   modules = new MEM_FP(key);
   netModules = new MEM_FP(key);
   netPorts = new MEM_FP(key);
   noList = new MEM_FP(key);
+  batches = new MEM_FP(key);
+  noMembers = new MEM_FP(key);
 }
 
 NetCsvInf_T::~NetCsvInf_T() {
@@ -32,7 +36,6 @@ NetCsvInf_T::~NetCsvInf_T() {
       node_T* node = static_cast<node_T*>(ports->Data());
       delete node->port;
       delete node->net;
-      delete node->members;
       delete node;
     }
     delete ports;
@@ -43,8 +46,12 @@ NetCsvInf_T::~NetCsvInf_T() {
     delete dmy->name;
     delete dmy;
   }
+  for (batches->First(); batches->Node() != NONE; batches->Next())
+    delete static_cast<MEM_FP*>(batches->Data());
   // Entries still pending are dropped with their lists: nothing is
   // committed at the end of a run.
+  delete batches;
+  delete noMembers;
   delete modules;
   delete netModules;
   delete netPorts;
@@ -76,12 +83,16 @@ void NetCsvInf_T::Dispatch(velmo::CsvInf_T* csv) {
 }
 
 void NetCsvInf_T::CloseNet() {
-  for (netPorts->First(); netPorts->Node() != NONE; netPorts->Next()) {
-    node_T* node = static_cast<node_T*>(netPorts->Data());
+  if (netPorts->First() != NONE) {
+    MEM_FP* members = new MEM_FP(key);
     for (netModules->First(); netModules->Node() != NONE; netModules->Next()) {
       key->data = netModules->Data();
-      node->members->Append();
+      members->Append();
     }
+    for (netPorts->First(); netPorts->Node() != NONE; netPorts->Next())
+      static_cast<node_T*>(netPorts->Data())->members = members;
+    key->data = members;
+    batches->Append();
   }
   netModules->Clear();
   netPorts->Clear();
@@ -129,7 +140,7 @@ mod_T* NetCsvInf_T::FindOrAddModule(const char* name) {
 void NetCsvInf_T::AddPort(mod_T* mod, const char* port) {
   node_T* node = new node_T;
   node->key = key;
-  node->members = new MEM_FP(key);
+  node->members = noMembers;
   node->port = new sChar(port);
   node->net = new sChar(netName->Get());
   node->done = 0;

@@ -26,8 +26,8 @@ struct mod_T {
   velmo::MEM_FP* ports;       // node_T, ascending by port name, owned
 };
 
-// One port of one module. Owns its texts and its member list (not the
-// modules in it).
+// One port of one module. Owns its texts. Every port of one batch has the
+// same members, so they share one member list, which the model owns.
 struct node_T {
   velmo::sChar* port;         // first field: the port name
   velmo::sChar* net;          // the net name when the port was made
@@ -84,6 +84,13 @@ class NetCsvInf_T {
   velmo::MEM_FP* netPorts;    // node_T of the pending batch, made order
   velmo::MEM_FP* noList;      // dmy_T, ascending by name, owned
   int32_t listMax;            // entries on one "#all_list" port line
+  // The member lists of the committed batches (MEM_FP, owned), and the
+  // empty list that the ports of the pending batch refer to until it is
+  // committed. Sharing one list per batch keeps a net of P ports among M
+  // modules at P + M nodes rather than P x M. No walk of a member list runs
+  // inside another walk of the same list, so the one cursor is safe to share.
+  velmo::MEM_FP* batches;
+  velmo::MEM_FP* noMembers;
 };
 
 #endif  // TAVRIN_NET_CSV_INF_H_
