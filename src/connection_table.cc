@@ -22,7 +22,7 @@ using velmo::NONE;
 namespace {
 
 // One column of the table; owns nothing.
-struct col_T {
+struct col_T : velmo::PoolObject {
   mod_T* mod;   // the module shown in the column
   int32_t col;  // its number, from 0 in the order made
 };
@@ -98,7 +98,9 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
         for (memberPorts->First(); memberPorts->Node() != NONE;
              memberPorts->Next()) {
           node_T* port = static_cast<node_T*>(memberPorts->Data());
-          if (port->done == 1 || strcmp(port->net->Get(), net) != 0)
+          // Ports of one batch share their net text.
+          if (port->done == 1 ||
+              (port->net != start->net && strcmp(port->net->Get(), net) != 0))
             continue;
           port->done = 1;
           col_T* found = NONE;

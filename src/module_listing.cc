@@ -9,7 +9,10 @@
 // ",\x81\x60" (a comma and the Shift-JIS wave dash), even when nothing more
 // was left out.
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "line_buffer.h"
 #include "net_csv_inf.h"
@@ -22,22 +25,62 @@ namespace {
 
 const char kCutOffMark[] = ",\x81\x60";
 
-// The first port of `mod`, in port order, on the net `net`; NONE when all
-// of the module's pairs in that batch were rejected as duplicates.
-node_T* ConnectingPort(mod_T* mod, const char* net) {
-  MEM_FP* ports = mod->ports;
-  for (ports->First(); ports->Node() != NONE; ports->Next()) {
-    node_T* port = static_cast<node_T*>(ports->Data());
-    if (strcmp(port->net->Get(), net) == 0)
-      return port;
+// Modules with at most this many ports are searched by a walk.
+const int32_t kWalkPorts = 16;
+
+// Finds a module's connecting port on a net: its first port, in port order,
+// on that net; NONE when all of the module's pairs in that batch were
+// rejected as duplicates. Large modules (ICs with hundreds of pins, met on
+// every one of their nets) get, on first use, their ports sorted by net, so
+// that each search is a binary search rather than a walk of all the ports.
+class ConnectingPorts {
+ public:
+  node_T* Find(mod_T* mod, const velmo::sChar* net) {
+    MEM_FP* ports = mod->ports;
+    if (ports->Count() <= kWalkPorts) {
+      for (ports->First(); ports->Node() != NONE; ports->Next()) {
+        node_T* port = static_cast<node_T*>(ports->Data());
+        // Ports of one batch share their net text.
+        if (port->net == net || strcmp(port->net->Get(), net->Get()) == 0)
+          return port;
+      }
+      return NONE;
+    }
+    std::vector<Entry>& byNet = sorted[mod];
+    if (byNet.empty()) {
+      int32_t order = 0;
+      for (ports->First(); ports->Node() != NONE; ports->Next()) {
+        node_T* port = static_cast<node_T*>(ports->Data());
+        byNet.push_back(Entry{port->net->Get(), order++, port});
+      }
+      std::sort(byNet.begin(), byNet.end(), [](const Entry& a, const Entry& b) {
+        int r = strcmp(a.net, b.net);
+        return r != 0 ? r < 0 : a.order < b.order;
+      });
+    }
+    const char* text = net->Get();
+    auto first = std::lower_bound(
+        byNet.begin(), byNet.end(), text,
+        [](const Entry& entry, const char* wanted) { return strcmp(entry.net, wanted) < 0; });
+    if (first == byNet.end() || strcmp(first->net, text) != 0)
+      return NONE;
+    return first->port;
   }
-  return NONE;
-}
+
+ private:
+  struct Entry {
+    const char* net;
+    int32_t order;
+    node_T* port;
+  };
+  std::unordered_map<const mod_T*, std::vector<Entry>> sorted;
+};
 
 }  // namespace
 
 void NetCsvInf_T::DoAllList(velmo::CsvInf_T*) {
   LineBuffer_T line;
+  ConnectingPorts connecting;
   for (modules->First(); modules->Node() != NONE; modules->Next()) {
     mod_T* mod = static_cast<mod_T*>(modules->Data());
     line.Clear();
@@ -49,12 +92,11 @@ void NetCsvInf_T::DoAllList(velmo::CsvInf_T*) {
     MEM_FP* ports = mod->ports;
     for (ports->First(); ports->Node() != NONE; ports->Next()) {
       node_T* port = static_cast<node_T*>(ports->Data());
-      const char* net = port->net->Get();
       line.Clear();
       line.Add(",#port,");
       line.AddField(port->port->Get());
       line.Add(",");
-      line.AddField(net);
+      line.AddField(port->net->Get());
       line.Add(",");
       int32_t count = 0;
       MEM_FP* members = port->members;
@@ -65,11 +107,11 @@ void NetCsvInf_T::DoAllList(velmo::CsvInf_T*) {
           continue;
         if (count > 0)
           line.Add(",");
-        node_T* connecting = ConnectingPort(other, net);
-        if (connecting == NONE)
+        node_T* found = connecting.Find(other, port->net);
+        if (found == NONE)
           line.AddField(other->name->Get());
         else
-          line.AddField(other->name->Get(), '.', connecting->port->Get());
+          line.AddField(other->name->Get(), '.', found->port->Get());
         if (++count == listMax) {
           line.Add(kCutOffMark);
           break;

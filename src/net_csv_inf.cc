@@ -13,18 +13,15 @@ NetCsvInf_T::NetCsvInf_T()
       modules(nullptr),
       netName(new sChar("")),
       netModules(nullptr),
-      netPorts(nullptr),
+      pending(NONE),
       noList(nullptr),
       listMax(5),
-      batches(nullptr),
-      noMembers(nullptr) {
+      batches(nullptr) {
   key = new velmo::MemHeader_T();
   modules = new MEM_FP(key);
   netModules = new MEM_FP(key);
-  netPorts = new MEM_FP(key);
   noList = new MEM_FP(key);
   batches = new MEM_FP(key);
-  noMembers = new MEM_FP(key);
 }
 
 NetCsvInf_T::~NetCsvInf_T() {
@@ -35,7 +32,6 @@ NetCsvInf_T::~NetCsvInf_T() {
     for (ports->First(); ports->Node() != NONE; ports->Next()) {
       node_T* node = static_cast<node_T*>(ports->Data());
       delete node->port;
-      delete node->net;
       delete node;
     }
     delete ports;
@@ -46,15 +42,17 @@ NetCsvInf_T::~NetCsvInf_T() {
     delete dmy->name;
     delete dmy;
   }
-  for (batches->First(); batches->Node() != NONE; batches->Next())
-    delete static_cast<MEM_FP*>(batches->Data());
-  // Entries still pending are dropped with their lists: nothing is
+  // The pending batch goes with the others, uncommitted: nothing is
   // committed at the end of a run.
+  for (batches->First(); batches->Node() != NONE; batches->Next()) {
+    batch_T* batch = static_cast<batch_T*>(batches->Data());
+    delete batch->net;
+    delete batch->members;
+    delete batch;
+  }
   delete batches;
-  delete noMembers;
   delete modules;
   delete netModules;
-  delete netPorts;
   delete noList;
   delete key;
   delete netName;
@@ -83,19 +81,15 @@ void NetCsvInf_T::Dispatch(velmo::CsvInf_T* csv) {
 }
 
 void NetCsvInf_T::CloseNet() {
-  if (netPorts->First() != NONE) {
-    MEM_FP* members = new MEM_FP(key);
+  // The batch's ports already refer to its member list: fill it once.
+  if (pending != NONE) {
     for (netModules->First(); netModules->Node() != NONE; netModules->Next()) {
       key->data = netModules->Data();
-      members->Append();
+      pending->members->Append();
     }
-    for (netPorts->First(); netPorts->Node() != NONE; netPorts->Next())
-      static_cast<node_T*>(netPorts->Data())->members = members;
-    key->data = members;
-    batches->Append();
+    pending = NONE;
   }
   netModules->Clear();
-  netPorts->Clear();
 }
 
 void NetCsvInf_T::DoNode(velmo::CsvInf_T* csv) {
@@ -138,52 +132,54 @@ mod_T* NetCsvInf_T::FindOrAddModule(const char* name) {
 }
 
 void NetCsvInf_T::AddPort(mod_T* mod, const char* port) {
+  if (pending == NONE) {
+    pending = new batch_T;
+    pending->net = new sChar(netName->Get());
+    pending->members = new MEM_FP(key);
+    key->data = pending;
+    batches->Append();
+  }
   node_T* node = new node_T;
   node->key = key;
-  node->members = noMembers;
+  node->members = pending->members;
   node->port = new sChar(port);
-  node->net = new sChar(netName->Get());
+  node->net = pending->net;
   node->done = 0;
   key->name = port;
   key->data = node;
   mod->ports->Insert();
-  key->data = node;
-  netPorts->Append();
 }
 
 void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
   // The non-empty items from index 1 pair up as module, port; a last item
   // without a partner is ignored. Every module of the record joins the
-  // batch (pass 0) before any port is made (pass 1), so a module whose
-  // ports are all duplicates still belongs to the batch.
-  for (int pass = 0; pass < 2; ++pass) {
-    const char* module = NONE;
-    for (int32_t i = 1; i < csv->ItemCount(); ++i) {
-      const char* item = csv->GetItem(i);
-      if (item == NONE)
-        continue;
-      if (module == NONE) {
-        module = item;
-        continue;
-      }
-      const char* port = item;
-      if (pass == 0) {
-        mod_T* mod = FindOrAddModule(module);
-        key->name = module;
-        key->data = mod;
-        if (netModules->Find() != 0)
-          netModules->Insert();
-      } else {
-        key->name = module;
-        modules->Find();
-        mod_T* mod = static_cast<mod_T*>(modules->Data());
-        key->name = port;
-        if (mod->ports->Find() == 0)
-          csv->Error("port duplicate error.(#con)", i);
-        else
-          AddPort(mod, port);
-      }
-      module = NONE;
+  // batch before any port is made, so a module whose ports are all
+  // duplicates still belongs to the batch.
+  pairs.clear();
+  int32_t moduleIndex = -1;
+  for (int32_t i = 1; i < csv->ItemCount(); ++i) {
+    if (csv->GetItem(i) == NONE)
+      continue;
+    if (moduleIndex < 0) {
+      moduleIndex = i;
+      continue;
     }
+    const char* module = csv->GetItem(moduleIndex);
+    mod_T* mod = FindOrAddModule(module);
+    key->name = module;
+    key->data = mod;
+    if (netModules->Find() != 0)
+      netModules->Insert();
+    pairs.push_back(Pair{mod, i});
+    moduleIndex = -1;
+  }
+
+  for (const Pair& pair : pairs) {
+    const char* port = csv->GetItem(pair.portIndex);
+    key->name = port;
+    if (pair.mod->ports->Find() == 0)
+      csv->Error("port duplicate error.(#con)", pair.portIndex);
+    else
+      AddPort(pair.mod, port);
   }
 }

@@ -14,21 +14,24 @@
 #define TAVRIN_NET_CSV_INF_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "velmo/csv_inf.h"
 #include "velmo/mem_fp.h"
+#include "velmo/pool.h"
 #include "velmo/schar.h"
 
 // One module. Owns its name, its port list and the ports in it.
-struct mod_T {
+struct mod_T : velmo::PoolObject {
   velmo::sChar* name;         // first field: the lists order by it
   velmo::MemHeader_T* key;    // the model's key, not owned
   velmo::MEM_FP* ports;       // node_T, ascending by port name, owned
 };
 
-// One port of one module. Owns its texts. Every port of one batch has the
-// same members, so they share one member list, which the model owns.
-struct node_T {
+// One port of one module. Owns its port name. All ports of one batch carry
+// the same net name and the same members, so they share the batch's net
+// text and member list, which the model owns (see batch_T).
+struct node_T : velmo::PoolObject {
   velmo::sChar* port;         // first field: the port name
   velmo::sChar* net;          // the net name when the port was made
   velmo::MEM_FP* members;     // mod_T of the port's batch, ascending by name
@@ -36,8 +39,18 @@ struct node_T {
   uint8_t done;               // set while a "#list" table is written
 };
 
+// One batch: the ports declared between two commits of the open net. Its
+// ports share its net text and its member list (empty until the commit).
+// Sharing keeps a net of P ports among M modules at P + M list nodes rather
+// than P x M. No walk of a member list runs inside another walk of the same
+// list, so the list's one cursor is safe to share.
+struct batch_T : velmo::PoolObject {
+  velmo::sChar* net;          // owned
+  velmo::MEM_FP* members;     // mod_T, ascending by name; owned, not them
+};
+
 // One net name excluded from "#list" tables.
-struct dmy_T {
+struct dmy_T : velmo::PoolObject {
   velmo::sChar* name;
 };
 
@@ -81,16 +94,18 @@ class NetCsvInf_T {
   velmo::MEM_FP* modules;     // mod_T, ascending by name, owned
   velmo::sChar* netName;      // the open net's name
   velmo::MEM_FP* netModules;  // mod_T of the pending batch, by name
-  velmo::MEM_FP* netPorts;    // node_T of the pending batch, made order
+  batch_T* pending;           // the pending batch, NONE until a port is made
   velmo::MEM_FP* noList;      // dmy_T, ascending by name, owned
   int32_t listMax;            // entries on one "#all_list" port line
-  // The member lists of the committed batches (MEM_FP, owned), and the
-  // empty list that the ports of the pending batch refer to until it is
-  // committed. Sharing one list per batch keeps a net of P ports among M
-  // modules at P + M nodes rather than P x M. No walk of a member list runs
-  // inside another walk of the same list, so the one cursor is safe to share.
-  velmo::MEM_FP* batches;
-  velmo::MEM_FP* noMembers;
+  velmo::MEM_FP* batches;     // batch_T in order made (pending too), owned
+
+  // The pairs of the "#con" record being handled: its modules, found or
+  // made in the first pass, and the index of each one's port item.
+  struct Pair {
+    mod_T* mod;
+    int32_t portIndex;
+  };
+  std::vector<Pair> pairs;
 };
 
 #endif  // TAVRIN_NET_CSV_INF_H_

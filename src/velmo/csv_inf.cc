@@ -36,6 +36,7 @@ CsvInf_T::CsvInf_T(const char* path)
       xFgets_T(kChunkSize),
       inFile(nullptr),
       items(NONE),
+      itemCapacity(0),
       itemCount(-1),
       lineNumber(0),
       endFlag(0),
@@ -56,9 +57,10 @@ CsvInf_T::CsvInf_T(const char* path)
 }
 
 CsvInf_T::~CsvInf_T() {
+  if (items != NONE)
+    delete[] items;
   if (openError == 0) {
     fclose(inFile);
-    ClearItems();
     delete fileName;
   }
 }
@@ -69,16 +71,11 @@ const char* CsvInf_T::GetItem(int32_t index) const {
   return items[index];
 }
 
+// Items point into the line buffer, which lives until the next read, so a
+// record costs no allocation once the buffers have grown to fit.
 void CsvInf_T::ClearItems() {
-  if (items == NONE)
-    return;
-  for (int32_t i = 0; i < itemCount; ++i) {
-    if (items[i] != NONE)
-      delete[] items[i];
-  }
-  delete[] items;
-  items = NONE;
-  itemCount = -1;
+  if (itemCount > 0)
+    itemCount = -1;
 }
 
 int32_t CsvInf_T::ReadRecord() {
@@ -102,9 +99,14 @@ int32_t CsvInf_T::ReadRecord() {
     if (c < 0x20 || c > 0x7E)
       line[i] = ' ';
   }
-  TrimRight(line);
-  TrimLeft(line);
-  if (line[0] == '\0') {
+  // Trim the line: only spaces are left to trim once it is cleaned.
+  size_t start = 0;
+  size_t end = length;
+  while (end > 0 && line[end - 1] == ' ')
+    --end;
+  while (start < end && line[start] == ' ')
+    ++start;
+  if (start == end) {
     itemCount = 0;
     return 0;
   }
@@ -112,30 +114,33 @@ int32_t CsvInf_T::ReadRecord() {
   // Every quote flips the quoting state; commas outside quotes separate.
   int64_t count = 1;
   bool quoting = false;
-  for (const char* p = line; *p != '\0'; ++p) {
-    if (*p == '"')
+  for (size_t i = start; i < end; ++i) {
+    if (line[i] == '"')
       quoting = !quoting;
-    else if (*p == ',' && !quoting)
+    else if (line[i] == ',' && !quoting)
       ++count;
   }
+  if (count > itemCapacity) {
+    if (items != NONE)
+      delete[] items;
+    itemCapacity = count > 2 * itemCapacity ? count : 2 * itemCapacity;
+    items = new char*[static_cast<size_t>(itemCapacity)];
+  }
   itemCount = static_cast<int32_t>(count);
-  items = new char*[static_cast<size_t>(count)];
-  for (int64_t i = 0; i < count; ++i)
-    items[i] = NONE;
 
-  // Split in one pass. The second quote of a doubled pair inside quotes is
-  // dropped by compacting the line as it is walked (write never passes
-  // read), so each item's bytes lie together at `start`.
+  // Split in one pass, in place. The second quote of a doubled pair inside
+  // quotes is dropped by compacting the line as it is walked (write never
+  // passes read); the comma that ends an item becomes its terminator.
   int32_t index = 0;
-  size_t write = 0;
-  size_t start = 0;
+  size_t write = start;
+  size_t itemStart = start;
   quoting = false;
-  for (size_t read = 0; line[read] != '\0'; ++read) {
+  for (size_t read = start; read < end; ++read) {
     char c = line[read];
     if (c == ',' && !quoting) {
-      StoreItem(line + start, index++, static_cast<int64_t>(write - start));
-      start = write;
-    } else if (c == '"' && quoting && line[read + 1] == '"') {
+      StoreItem(line, itemStart, write, index++);
+      itemStart = ++write;
+    } else if (c == '"' && quoting && read + 1 < end && line[read + 1] == '"') {
       line[write++] = '"';
       ++read;
     } else if (c == '"') {
@@ -145,23 +150,20 @@ int32_t CsvInf_T::ReadRecord() {
       line[write++] = c;
     }
   }
-  StoreItem(line + start, index, static_cast<int64_t>(write - start));
+  StoreItem(line, itemStart, write, index);
   return 0;
 }
 
-void CsvInf_T::StoreItem(const char* start, int32_t index, int64_t length) {
-  if (index < 0 || index >= itemCount || length < 1)
-    return;
-  char* text = new char[static_cast<size_t>(length) + 1];
-  memcpy(text, start, static_cast<size_t>(length));
-  text[length] = '\0';
-  TrimRight(text);
-  TrimLeft(text);
-  if (text[0] == '\0') {
-    delete[] text;
-    return;
-  }
-  items[index] = text;
+// Makes line[from, to) item `index`, trimmed of blanks; NONE when nothing
+// is left. Quotes that opened or closed quoting are blanks by now, so blanks
+// just inside them go too.
+void CsvInf_T::StoreItem(char* line, size_t from, size_t to, int32_t index) {
+  while (from < to && line[from] == ' ')
+    ++from;
+  while (to > from && line[to - 1] == ' ')
+    --to;
+  line[to] = '\0';
+  items[index] = from < to ? line + from : NONE;
 }
 
 void CsvInf_T::Error(const char* message, int32_t index) {

@@ -60,10 +60,11 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
 
  private:
   void ClearItems();
-  void StoreItem(const char* start, int32_t index, int64_t length);
+  void StoreItem(char* line, size_t from, size_t to, int32_t index);
 
   FILE* inFile;
   char** items;
+  int64_t itemCapacity;
   int32_t itemCount;
   int32_t lineNumber;
   int32_t endFlag;

@@ -23,8 +23,10 @@ class JisInf_T {
       return 1;
     }
     unsigned char first = static_cast<unsigned char>(text[i]);
+    if (first < 0x81)
+      return 0;
     unsigned char second = static_cast<unsigned char>(text[i + 1]);
-    if (((first >= 0x81 && first <= 0x9F) || (first >= 0xE0 && first <= 0xEF)) &&
+    if (((first <= 0x9F) || (first >= 0xE0 && first <= 0xEF)) &&
         ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC))) {
       jisState = 1;
       return 1;

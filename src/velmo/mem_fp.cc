@@ -4,6 +4,7 @@
 #include <new>
 
 #include "velmo/none.h"
+#include "velmo/pool.h"
 #include "velmo/schar.h"
 
 namespace velmo {
@@ -22,13 +23,14 @@ struct MemIndexNode_T {
 
 namespace {
 
+// Nodes are small and many: they come from the pool.
 void* AllocNode(int32_t bytes) {
-  return ::operator new(static_cast<size_t>(bytes));
+  return PoolAlloc(static_cast<size_t>(bytes));
 }
 
 void FreeNode(void* storage) {
   if (storage != NONE)
-    ::operator delete(storage);
+    PoolFree(storage);
 }
 
 void* TakeData(MemHeader_T* key) {
@@ -68,6 +70,8 @@ int CompareNumber(MemHeader_T* key, void* element) {
     return 0;
   return key->number > number ? 1 : -1;
 }
+
+static_assert(sizeof(MemIndexNode_T) <= kPoolMax, "list nodes come from the pool");
 
 MEM_FP::MEM_FP(MemHeader_T* listKey) {
   Init(listKey);

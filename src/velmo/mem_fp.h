@@ -83,6 +83,8 @@ class MEM_FP {
   void SetData(void* element) { cursor->data = element; }
   // Makes `node` (a node of this list, or NONE) current.
   void SetCursor(MemNode_T* node) { cursor = node; }
+  // The number of nodes.
+  int32_t Count() const { return count; }
 
   // Searches for the key from the current node (from the head when there is
   // none), walking one way only. Returns 0 with the matching node current;

@@ -8,9 +8,22 @@ namespace velmo {
 
 namespace {
 
+// Short texts (most names) come from the pool, longer ones from the heap;
+// the length tells which when the text is released.
+char* NewText(size_t bytes) {
+  return bytes <= kPoolMax ? static_cast<char*>(PoolAlloc(bytes)) : new char[bytes];
+}
+
+void FreeText(char* text) {
+  if (strlen(text) + 1 <= kPoolMax)
+    PoolFree(text);
+  else
+    delete[] text;
+}
+
 // A new array holding `length` bytes of `text` and a terminator.
 char* CopyOf(const char* text, size_t length) {
-  char* copy = new char[length + 1];
+  char* copy = NewText(length + 1);
   memcpy(copy, text, length);
   copy[length] = '\0';
   return copy;
@@ -24,12 +37,12 @@ sChar::sChar(const char* text) : str(NONE) {
 
 sChar::~sChar() {
   if (str != NONE)
-    delete[] str;
+    FreeText(str);
 }
 
 void sChar::Set(const char* text) {
   if (str != NONE)
-    delete[] str;
+    FreeText(str);
   str = NONE;
   if (text != NONE)
     str = CopyOf(text, strlen(text));
@@ -44,10 +57,10 @@ void sChar::Add(const char* text) {
   }
   size_t oldLength = strlen(str);
   size_t addLength = strlen(text);
-  char* joined = new char[oldLength + addLength + 1];
+  char* joined = NewText(oldLength + addLength + 1);
   memcpy(joined, str, oldLength);
   memcpy(joined + oldLength, text, addLength + 1);
-  delete[] str;
+  FreeText(str);
   str = joined;
 }
 

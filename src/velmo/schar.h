@@ -6,12 +6,14 @@
 
 #include <cstdint>
 
+#include "velmo/pool.h"
+
 namespace velmo {
 
 // sChar holds either no text (NONE) or its own heap copy of one. The absent
 // and the empty text are different states, and every operation keeps them
 // apart. An sChar is never copied: its owner holds it through one pointer.
-class sChar {
+class sChar : public PoolObject {
  public:
   // Copies `text`; NONE gives an absent string.
   explicit sChar(const char* text);

@@ -4,16 +4,62 @@
 
 namespace velmo {
 
+namespace {
+
+const size_t kReadBlock = 64 * 1024;
+
+}  // namespace
+
 xFgets_T::xFgets_T(int32_t size)
     : lineBuf(nullptr),
       eofFlag(0),
       chunkSize(size > 0 ? size : 1),
       lineCapacity(0),
       lineLength(0),
-      readError(0) {}
+      readError(0),
+      readBuf(nullptr),
+      readPos(0),
+      readEnd(0) {}
 
 xFgets_T::~xFgets_T() {
   delete[] lineBuf;
+  delete[] readBuf;
+}
+
+// Reads the next block; false at the end of the input or on a read error.
+bool xFgets_T::Fill(FILE* stream) {
+  if (readBuf == nullptr)
+    readBuf = new char[kReadBlock];
+  readPos = 0;
+  readEnd = fread(readBuf, 1, kReadBlock, stream);
+  if (readEnd > 0)
+    return true;
+  if (ferror(stream))
+    readError = 1;
+  return false;
+}
+
+// Appends bytes to the line, dropping every CR.
+void xFgets_T::Append(const char* bytes, size_t count) {
+  if (lineLength + count > lineCapacity) {
+    // Double the buffer so that a line of any length costs linear time.
+    size_t grown = lineCapacity;
+    while (lineLength + count > grown)
+      grown *= 2;
+    char* bigger = new char[grown + 1];
+    memcpy(bigger, lineBuf, lineLength);
+    delete[] lineBuf;
+    lineBuf = bigger;
+    lineCapacity = grown;
+  }
+  const char* end = bytes + count;
+  while (bytes < end) {
+    const char* cr = static_cast<const char*>(memchr(bytes, '\r', end - bytes));
+    const char* stop = cr != nullptr ? cr : end;
+    memcpy(lineBuf + lineLength, bytes, stop - bytes);
+    lineLength += stop - bytes;
+    bytes = stop + (cr != nullptr ? 1 : 0);
+  }
 }
 
 char* xFgets_T::Gets(FILE* stream) {
@@ -23,36 +69,30 @@ char* xFgets_T::Gets(FILE* stream) {
     lineCapacity = static_cast<size_t>(chunkSize);
     lineBuf = new char[lineCapacity + 1];
   }
-  size_t length = 0;
+  lineLength = 0;
   for (;;) {
-    int c = getc_unlocked(stream);
-    if (c == EOF) {
-      eofFlag = 1;
-      if (ferror(stream))
-        readError = 1;
-      break;
-    }
-    if (c == '\r')
-      continue;
-    if (c == 0x1A) {
+    if (readPos == readEnd && !Fill(stream)) {
       eofFlag = 1;
       break;
     }
-    if (length == lineCapacity) {
-      // Double the buffer so that a line of any length costs linear time.
-      size_t grown = 2 * lineCapacity;
-      char* bigger = new char[grown + 1];
-      memcpy(bigger, lineBuf, length);
-      delete[] lineBuf;
-      lineBuf = bigger;
-      lineCapacity = grown;
+    const char* start = readBuf + readPos;
+    size_t available = readEnd - readPos;
+    const char* lf = static_cast<const char*>(memchr(start, '\n', available));
+    size_t take = lf != nullptr ? static_cast<size_t>(lf - start) + 1 : available;
+    // A 0x1A byte ends the input: neither it nor anything after it is read.
+    const char* sub = static_cast<const char*>(memchr(start, 0x1A, take));
+    if (sub != nullptr)
+      take = static_cast<size_t>(sub - start);
+    Append(start, take);
+    readPos += take;
+    if (sub != nullptr) {
+      eofFlag = 1;
+      break;
     }
-    lineBuf[length++] = static_cast<char>(c);
-    if (c == '\n')
+    if (lf != nullptr)
       break;
   }
-  lineBuf[length] = '\0';
-  lineLength = length;
+  lineBuf[lineLength] = '\0';
   return lineBuf;
 }
 

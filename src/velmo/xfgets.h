@@ -16,7 +16,8 @@ namespace velmo {
 class xFgets_T {
  public:
   // `size` is the starting capacity of the line buffer; longer lines grow it
-  // geometrically.
+  // geometrically. The stream is read in large blocks, so reading costs a
+  // few instructions a byte.
   explicit xFgets_T(int32_t size);
   ~xFgets_T();
 
@@ -37,12 +38,18 @@ class xFgets_T {
   int IsReadError() const { return readError; }
 
  private:
+  bool Fill(FILE* stream);
+  void Append(const char* bytes, size_t count);
+
   char* lineBuf;
   uint8_t eofFlag;
   int32_t chunkSize;
   size_t lineCapacity;
   size_t lineLength;
   int readError;
+  char* readBuf;    // the block read ahead from the stream
+  size_t readPos;   // next unread byte in readBuf
+  size_t readEnd;   // bytes held in readBuf
 };
 
 }  // namespace velmo

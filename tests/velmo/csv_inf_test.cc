@@ -135,6 +135,8 @@ TEST(CsvInf_T, EndIsFinal) {
   EXPECT_EQ(0, csv.ReadRecord());
   EXPECT_EQ(0, csv.ItemCount());
   EXPECT_EQ(-1, csv.ReadRecord());
+  // The last record was empty: nothing was discarded.
+  EXPECT_EQ(0, csv.ItemCount());
   int32_t line = csv.LineNo();
   EXPECT_EQ(-1, csv.ReadRecord());
   EXPECT_EQ(-1, csv.ReadRecord());
