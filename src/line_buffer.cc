@@ -64,8 +64,15 @@ void LineBuffer_T::AddEscaped(const char* name) {
 }
 
 void LineBuffer_T::AddField(const char* name) {
-  if (!NeedsQuotes(name)) {
-    Add(name);
+  // Measure and look for the two special bytes in one pass.
+  size_t size = 0;
+  bool special = false;
+  for (; name[size] != '\0'; ++size) {
+    if (name[size] == ',' || name[size] == '"')
+      special = true;
+  }
+  if (!special) {
+    Add(name, size);
     return;
   }
   Add("\"", 1);

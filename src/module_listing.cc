@@ -76,11 +76,58 @@ class ConnectingPorts {
   std::unordered_map<const mod_T*, std::vector<Entry>> sorted;
 };
 
+// The entries of each batch's first members, formatted once per listing.
+// Every port of a batch shares its member list and net, so all its port
+// lines list the same modules with the same connecting ports; only the
+// port's own module is left out, so the first listMax + 1 members are all
+// a line can show.
+class BatchEntries {
+ public:
+  BatchEntries(int32_t listMax, ConnectingPorts* connecting)
+      : wanted(listMax + 1), ports(connecting) {}
+
+  struct Entry {
+    mod_T* mod;
+    size_t from;  // the entry's text in Text()
+    size_t length;
+  };
+
+  // The entries of the batch whose ports have `members` and `net`.
+  const std::vector<Entry>& Of(MEM_FP* members, const velmo::sChar* net) {
+    auto found = cache.find(members);
+    if (found != cache.end())
+      return found->second;
+    std::vector<Entry>& entries = cache[members];
+    int32_t count = 0;
+    for (members->First(); members->Node() != NONE && count < wanted; members->Next()) {
+      mod_T* other = static_cast<mod_T*>(members->Data());
+      size_t from = text.Length();
+      node_T* port = ports->Find(other, net);
+      if (port == NONE)
+        text.AddField(other->name->Get());
+      else
+        text.AddField(other->name->Get(), '.', port->port->Get());
+      entries.push_back(Entry{other, from, text.Length() - from});
+      ++count;
+    }
+    return entries;
+  }
+
+  const char* Text() const { return text.Get(); }
+
+ private:
+  int32_t wanted;
+  ConnectingPorts* ports;
+  std::unordered_map<const MEM_FP*, std::vector<Entry>> cache;
+  LineBuffer_T text;
+};
+
 }  // namespace
 
 void NetCsvInf_T::DoAllList(velmo::CsvInf_T*) {
   LineBuffer_T line;
   ConnectingPorts connecting;
+  BatchEntries batchEntries(listMax, &connecting);
   for (modules->First(); modules->Node() != NONE; modules->Next()) {
     mod_T* mod = static_cast<mod_T*>(modules->Data());
     line.Clear();
@@ -98,20 +145,19 @@ void NetCsvInf_T::DoAllList(velmo::CsvInf_T*) {
       line.Add(",");
       line.AddField(port->net->Get());
       line.Add(",");
+      // Making the batch's entries may walk this module's own ports (it is
+      // one of the batch's members): keep our place in them.
+      velmo::MemNode_T* place = ports->Node();
+      const std::vector<BatchEntries::Entry>& entries = batchEntries.Of(port->members, port->net);
+      ports->SetCursor(place);
       int32_t count = 0;
-      MEM_FP* members = port->members;
-      for (members->First(); members->Node() != NONE; members->Next()) {
-        mod_T* other = static_cast<mod_T*>(members->Data());
+      for (const BatchEntries::Entry& entry : entries) {
         // Names are unique among modules, so the record is the module.
-        if (other == mod)
+        if (entry.mod == mod)
           continue;
         if (count > 0)
           line.Add(",");
-        node_T* found = connecting.Find(other, port->net);
-        if (found == NONE)
-          line.AddField(other->name->Get());
-        else
-          line.AddField(other->name->Get(), '.', found->port->Get());
+        line.Add(batchEntries.Text() + entry.from, entry.length);
         if (++count == listMax) {
           line.Add(kCutOffMark);
           break;

@@ -91,13 +91,21 @@ int32_t CsvInf_T::ReadRecord() {
 
   // Clean by length, not by strlen: a NUL byte becomes a space like every
   // other control byte, and nothing after it is lost.
+  // Printable ASCII bytes are never part of a double-byte character unless
+  // they follow its first byte, which is handled together with it, so runs
+  // of them are passed over without asking the tracker.
   size_t length = Length();
   for (size_t i = 0; i < length; ++i) {
-    if (IsDoubleByte(line, static_cast<int64_t>(i)))
-      continue;
     unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c < 0x20 || c > 0x7E)
-      line[i] = ' ';
+    if (c >= 0x20 && c <= 0x7E)
+      continue;
+    if (IsDoubleByte(line, static_cast<int64_t>(i))) {
+      // A first byte: its second byte follows, and is kept too.
+      IsDoubleByte(line, static_cast<int64_t>(i) + 1);
+      ++i;
+      continue;
+    }
+    line[i] = ' ';
   }
   // Trim the line: only spaces are left to trim once it is cleaned.
   size_t start = 0;

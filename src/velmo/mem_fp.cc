@@ -13,11 +13,16 @@ namespace velmo {
 // a treap ordered like the list (in-order = list order) and heap-ordered by a
 // random priority, so its depth is O(log n) whatever the order of insertion.
 // Only the index's own links use null; the list links keep NONE.
+//
+// For the name ordering each node also keeps the first eight bytes of its
+// element's name, so that most steps of a search compare two integers and
+// touch no element; only equal prefixes fall back to the full comparison.
 struct MemIndexNode_T {
   MemNode_T node;  // first: a MemIndexNode_T* is also its MemNode_T*
   MemIndexNode_T* left;
   MemIndexNode_T* right;
   MemIndexNode_T* parent;
+  uint64_t prefix;
   uint32_t priority;
 };
 
@@ -51,7 +56,9 @@ const int32_t MEM_FP::kIndexThreshold = 16;
 
 MemHeader_T::MemHeader_T() : data(NONE), name(nullptr), number(0) {}
 
-int CompareName(MemHeader_T* key, void* element) {
+namespace {
+
+inline int NameOrder(MemHeader_T* key, void* element) {
   const sChar* nameOf = *static_cast<sChar**>(element);
   const unsigned char* a = reinterpret_cast<const unsigned char*>(nameOf->Get());
   const unsigned char* b = reinterpret_cast<const unsigned char*>(key->name);
@@ -62,6 +69,74 @@ int CompareName(MemHeader_T* key, void* element) {
   if (*a == *b)
     return 0;
   return *a < *b ? 1 : -1;
+}
+
+// The first eight bytes of a name as a big-endian integer, zero-padded past
+// its end: integers compare as the names' first eight bytes do.
+inline uint64_t PrefixOf(const char* name) {
+  uint64_t prefix = 0;
+  int i = 0;
+  for (; i < 8 && name[i] != '\0'; ++i)
+    prefix = prefix << 8 | static_cast<unsigned char>(name[i]);
+  return prefix << (8 * (8 - i));
+}
+
+inline uint64_t ElementPrefix(void* element) {
+  return PrefixOf((*static_cast<sChar**>(element))->Get());
+}
+
+// LowerBoundOf for the name ordering, deciding by prefixes where they differ.
+MemIndexNode_T* LowerBoundByName(MemIndexNode_T* node, MemHeader_T* key, bool* equal) {
+  uint64_t wanted = PrefixOf(key->name);
+  MemIndexNode_T* found = nullptr;
+  while (node != nullptr) {
+    int r;
+    if (node->prefix != wanted)
+      r = node->prefix < wanted ? 1 : -1;
+    else
+      r = NameOrder(key, node->node.data);
+    if (r == 0) {
+      *equal = true;
+      return node;
+    }
+    if (r == 1) {
+      node = node->right;
+    } else {
+      found = node;
+      node = node->left;
+    }
+  }
+  *equal = false;
+  return found;
+}
+
+// The first node of the index whose element is not below the key (null when
+// there is none); `equal` tells whether it matches the key.
+template <typename Compare>
+MemIndexNode_T* LowerBoundOf(MemIndexNode_T* node, MemHeader_T* key, Compare compare,
+                             bool* equal) {
+  MemIndexNode_T* found = nullptr;
+  while (node != nullptr) {
+    int r = compare(key, node->node.data);
+    if (r == 0) {
+      *equal = true;
+      return node;
+    }
+    if (r == 1) {
+      node = node->right;
+    } else {
+      found = node;
+      node = node->left;
+    }
+  }
+  *equal = false;
+  return found;
+}
+
+}  // namespace
+
+int CompareName(MemHeader_T* key, void* element) {
+  return NameOrder(key, element);
 }
 
 int CompareNumber(MemHeader_T* key, void* element) {
@@ -198,25 +273,12 @@ int MEM_FP::FindIndexed() {
 }
 
 // The first node whose element is not below the key (null when there is
-// none); `equal` tells whether it matches the key.
+// none); `equal` tells whether it matches the key. The name ordering, by
+// far the most used, is compared inline.
 MemIndexNode_T* MEM_FP::LowerBound(bool* equal) {
-  MemIndexNode_T* found = nullptr;
-  MemIndexNode_T* node = root;
-  while (node != nullptr) {
-    int r = compare(key, node->node.data);
-    if (r == 0) {
-      *equal = true;
-      return node;
-    }
-    if (r == 1) {
-      node = node->right;
-    } else {
-      found = node;
-      node = node->left;
-    }
-  }
-  *equal = false;
-  return found;
+  if (compare == CompareName)
+    return LowerBoundByName(root, key, equal);
+  return LowerBoundOf(root, key, compare, equal);
 }
 
 void* MEM_FP::Insert() {
@@ -355,6 +417,7 @@ void MEM_FP::BuildIndex() {
     seed ^= seed >> 17;
     seed ^= seed << 5;
     node->priority = seed;
+    node->prefix = compare == CompareName ? ElementPrefix(at->data) : 0;
     node->right = nullptr;
     MemIndexNode_T* above = rightmost;
     MemIndexNode_T* below = nullptr;
@@ -382,6 +445,7 @@ void MEM_FP::IndexInsert(MemIndexNode_T* node, int side) {
   seed ^= seed >> 17;
   seed ^= seed << 5;
   node->priority = seed;
+  node->prefix = compare == CompareName ? ElementPrefix(node->node.data) : 0;
   node->left = nullptr;
   node->right = nullptr;
   node->parent = nullptr;
