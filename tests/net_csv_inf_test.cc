@@ -146,6 +146,26 @@ TEST(NetCsvInf_T, ModuleListingShowsTheFirstConnectingPort) {
             run.output);
 }
 
+// A module with many ports (an IC) is met on each of its nets: its
+// connecting port is still its first port, in port order, on the net, from
+// whichever batch of that name it came.
+TEST(NetCsvInf_T, ModuleListingOfALargeModule) {
+  std::string log = "#node,A\n#con,U1,p30,X,1\n";
+  for (int i = 0; i < 30; ++i)
+    log += "#node,S" + std::to_string(i) + "\n#con,U1,p" + std::to_string(10 + i) + "\n";
+  log += "#node,A\n#con,U1,p12x,U1,p05,Y,1\n#all_list\n";
+  Conversion run = Convert(log);
+  // X met U1 through p30, but p05 (a later batch of the same name) comes
+  // first in U1's port order.
+  const std::string x = "#module,X\n,#port,1,A,U1.p05\n";
+  const std::string y = "#module,Y\n,#port,1,A,U1.p05\n";
+  EXPECT_NE(std::string::npos, run.output.find(x)) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find(y)) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find(",#port,p30,A,X.1\n"));
+  EXPECT_NE(std::string::npos, run.output.find(",#port,p05,A,Y.1\n"));
+  EXPECT_NE(std::string::npos, run.output.find(",#port,p12x,A,Y.1\n"));
+}
+
 TEST(NetCsvInf_T, ConnectionTable) {
   Check({
       {"no columns", "#node,N\n#con,A,1\n#list\n#list,,\n#list,X\n",
