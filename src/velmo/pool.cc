@@ -5,6 +5,20 @@
 
 namespace velmo {
 
+#if defined(TAVRIN_SANITIZED)
+
+// Under the sanitizers every object gets storage of its own, so that a use
+// after release or a leak is caught at the object, not hidden in a slab.
+void* PoolAlloc(size_t bytes) {
+  return ::operator new(bytes);
+}
+
+void PoolFree(void* storage) {
+  ::operator delete(storage);
+}
+
+#else
+
 namespace {
 
 const size_t kSlabSize = 64 * 1024;
@@ -79,6 +93,8 @@ void PoolFree(void* storage) {
   if (--sizeClass.live == 0)
     ReleaseSlabs(sizeClass);
 }
+
+#endif  // TAVRIN_SANITIZED
 
 void* PoolObject::operator new(size_t bytes) {
   return bytes <= kPoolMax ? PoolAlloc(bytes) : ::operator new(bytes);
