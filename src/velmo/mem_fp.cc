@@ -50,9 +50,9 @@ MemIndexNode_T* Indexed(MemNode_T* node) {
 
 }  // namespace
 
-// Measured with the list benchmark: up to about this many nodes a walk from
-// the cursor costs no more than a search of the index.
-const int32_t MEM_FP::kIndexThreshold = 16;
+// Measured with bench/list_bench (random searches of board-like names): a
+// walk from the cursor is the cheaper up to 4 to 8 nodes, the index beyond.
+const int32_t MEM_FP::kIndexThreshold = 8;
 
 MemHeader_T::MemHeader_T() : data(NONE), name(nullptr), number(0) {}
 
