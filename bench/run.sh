@@ -43,10 +43,10 @@ fi
 say() { echo "$@" >&2; }
 
 say "== build ($BUILD_DIR, Release, TAVRIN_BENCH=ON)"
-cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BENCH=ON \
-  -DTAVRIN_TESTS=OFF > "$BUILD_DIR.cmake.log" 2>&1 || { cat "$BUILD_DIR.cmake.log" >&2; exit 1; }
-cmake --build "$BUILD_DIR" -j"$(nproc)" > "$BUILD_DIR.build.log" 2>&1 \
-  || { cat "$BUILD_DIR.build.log" >&2; exit 1; }
+mkdir -p "$BUILD_DIR"
+log=$BUILD_DIR/bench-build.log
+{ cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BENCH=ON -DTAVRIN_TESTS=OFF \
+    && cmake --build "$BUILD_DIR" -j"$(nproc)"; } > "$log" 2>&1 || { cat "$log" >&2; exit 1; }
 conv=$BUILD_DIR/tavrin_csv
 phases=$BUILD_DIR/bench/phases_bench
 runner=$BUILD_DIR/bench/run_limited
