@@ -63,7 +63,7 @@ limited() {  # limited TIMEOUT REPEATS STDOUT COMMAND... -> "status wall rss run
 }
 
 record() {  # record LABEL GROUP SIZE FILE TOOL "status wall rss runs" EXTRA
-  local bytes records
+  local bytes records st wall rss runs
   bytes=$(stat -c %s "$4")
   records=$(wc -l < "$4")
   read -r st wall rss runs <<< "$6"
