@@ -18,19 +18,20 @@
 #   SEED=1                                generator seed
 #   BUILD_DIR=build-bench                 Release build with TAVRIN_BENCH=ON
 #   SCRATCH=$BUILD_DIR/bench-data         generated boards, outputs, results
-# QUICK=1 sets SIZES="1000 3000", HOSTILE="2000 4000", REPEATS=3, TIMEOUT=60,
-# MIN_TIME=0.05 and takes only the smaller scaled board, unless set.
+# An empty SIZES or HOSTILE measures none. QUICK=1 sets SIZES="1000 3000",
+# HOSTILE="2000 4000", REPEATS=3, TIMEOUT=60, MIN_TIME=0.05 and takes only the
+# smaller scaled board, unless set.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 
 if [ "${QUICK:-0}" = 1 ]; then
-  : "${SIZES:=1000 3000}" "${HOSTILE:=2000 4000}" "${REPEATS:=3}" "${TIMEOUT:=60}"
+  : "${SIZES=1000 3000}" "${HOSTILE=2000 4000}" "${REPEATS:=3}" "${TIMEOUT:=60}"
   : "${MIN_TIME:=0.05}" "${SCALED_MAX_BYTES:=1000000}"
 fi
-: "${SIZES:=1000 3000 10000 30000 100000}"
-: "${HOSTILE:=10000 20000 40000}"
+: "${SIZES=1000 3000 10000 30000 100000}"
+: "${HOSTILE=10000 20000 40000}"
 : "${REAL:=1}" "${SCALED:=1}" "${SCALED_MAX_BYTES:=0}"
 : "${DATA:=$root/../shared/data/netlists}"
 : "${EXTRA_FILES:=}"
