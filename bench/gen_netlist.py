@@ -1,0 +1,475 @@
+#!/usr/bin/env python3
+"""Writes a synthetic board netlist log for benchmarking tavrin_csv.
+
+    gen_netlist.py --parts N [--seed S] [-o OUT]
+    gen_netlist.py --hostile-names N [--seed S] [-o OUT]
+
+Board mode (--parts N) draws a board whose part mix, pin counts and net sizes
+follow the real board logs: mostly 2-pin passives (about 45% capacitors, 25%
+resistors, plus inductors, ferrite beads, diodes, fuses, test points), some
+3-8 pin transistors, regulators and small logic, ICs of 8-100 pins, and a few
+large BGAs, FPGAs and connectors of 100-500 pins. The board is laid out in
+hierarchical sheets; most signal nets stay inside one sheet. Every pin lies on
+exactly one net and no (part, pin) pair repeats, so a run reports nothing.
+
+Power: GND touches about 70% of the parts (every capacitor's pin 2, several
+pins of each IC, most connectors...), and a handful of rails (+3V3, +1V8,
++1V2...) touch fewer; some sheets have local rails of their own
+(/fpga_io/VCCIO_B3). By default each power net is one batch, one #node and all
+its #con records, as a CAD tool writes one big ground net (--one-ground);
+--split-power K writes each power net as batches of at most K pins instead,
+each batch again under the rail's name.
+
+Records: nets in name order, each as #node,NAME then #con records of up to 8
+pairs; then one #nolist naming the power nets, one #list of the ten parts with
+the most pins, and one #all_list.
+
+Hostile mode (--hostile-names N) writes N distinct part names in scrambled
+order, one pin each, 8 parts to a net (#node,H<k> then one #con of 8 pairs),
+then the same trailer. It has almost no wiring: what it measures is the cost
+of looking up and adding many distinct names.
+
+A summary of what was written goes to standard error. Python 3 standard
+library only; the same seed and options give the same file.
+"""
+
+import argparse
+import math
+import random
+import sys
+
+MAIN_RAILS = ["GND", "+3V3", "+1V8", "+1V2", "+5V", "+1V0", "+2V5", "+12V",
+              "VBAT", "+3V3_SB"]
+
+SHEET_WORDS = ["mcu", "usb", "power", "ddr", "eth", "audio", "sensors", "fpga",
+               "clocking", "adc", "dac", "hdmi", "pcie", "sata", "wifi", "can",
+               "rs485", "motor", "led", "debug", "flash", "emmc", "sdcard",
+               "camera", "lcd", "touch", "battery", "charger", "codec", "phy"]
+SPACED_SHEETS = ["Power Supply", "QSGMII PHY", "Front Panel", "Analog In",
+                 "Standby Rails", "DDR3 SDRAM"]
+COMMA_SHEETS = ["USB&HDMI,WiFi", "NAND Flash , eMMC"]
+
+SIGNALS = ["SDA", "SCL", "D+", "D-", "TX", "RX", "CLK", "~RESET", "EN", "INT#",
+           "MISO", "MOSI", "SCK", "CS", "LED", "ADC_IN", "DQ", "DQS_P", "DQS_N",
+           "A", "BA", "CKE", "ODT", "PGOOD", "FB", "SW", "BOOT", "TXD_P",
+           "TXD_N", "RXD_P", "RXD_N", "MDIO", "MDC", "PWM", "SENSE_HI",
+           "SENSE_LO", "VREF", "XTAL_IN", "XTAL_OUT", "GPIO", "IRQ", "WAKE"]
+
+LOCAL_RAILS = ["VCCIO", "VDDA", "AVDD", "VCC_PLL", "VREF_DDR", "VDD_CORE",
+               "A2V5", "A1V0"]
+
+# JEDEC ball rows: letters without I, O, Q, S, X, Z, then two-letter rows.
+BALL_ROWS = [c for c in "ABCDEFGHJKLMNPRTUVWY"]
+BALL_ROWS += [a + b for a in "A" for b in BALL_ROWS]
+
+
+def ball_names(count):
+    side = int(math.ceil(math.sqrt(count)))
+    names = []
+    for row in BALL_ROWS:
+        for col in range(1, side + 1):
+            names.append("%s%d" % (row, col))
+            if len(names) == count:
+                return names
+    raise ValueError("too many balls")
+
+
+def edge_names(count):
+    half = (count + 1) // 2
+    names = ["A%d" % i for i in range(1, half + 1)]
+    names += ["B%d" % i for i in range(1, count - half + 1)]
+    return names
+
+
+def field(name):
+    if "," in name or '"' in name:
+        return '"' + name.replace('"', '""') + '"'
+    return name
+
+
+class Part:
+    __slots__ = ("ref", "kind", "pins", "sheet")
+
+    def __init__(self, ref, kind, pins, sheet):
+        self.ref = ref
+        self.kind = kind
+        self.pins = pins
+        self.sheet = sheet
+
+
+class Board:
+    def __init__(self, parts, seed, split_power):
+        self.rng = random.Random(seed)
+        self.target = parts
+        self.split_power = split_power
+        self.counters = {}
+        self.parts = []
+        self.nets = {}          # name -> list of (ref, pin)
+        self.power = []         # power net names, main rails first
+        self.used_names = set()
+
+    def ref(self, prefix):
+        n = self.counters.get(prefix, 0) + 1
+        self.counters[prefix] = n
+        return "%s%d" % (prefix, n)
+
+    # ---- parts -----------------------------------------------------------
+
+    def draw_part(self, sheet):
+        r = self.rng.random()
+        # Cumulative mix, close to the real boards of the data folder.
+        if r < 0.45:
+            return Part(self.ref("C"), "C", ["1", "2"], sheet)
+        if r < 0.70:
+            return Part(self.ref("R"), "R", ["1", "2"], sheet)
+        if r < 0.73:
+            return Part(self.ref("FB"), "L", ["1", "2"], sheet)
+        if r < 0.745:
+            return Part(self.ref("L"), "L", ["1", "2"], sheet)
+        if r < 0.77:
+            return Part(self.ref("D"), "D", ["1", "2"], sheet)
+        if r < 0.78:
+            return Part(self.ref("F"), "L", ["1", "2"], sheet)
+        if r < 0.82:
+            return Part(self.ref("TP"), "TP", ["1", "2"], sheet)
+        if r < 0.835:
+            return Part(self.ref("Q"), "Q", ["1", "2", "3"], sheet)
+        if r < 0.86:
+            n = self.rng.choice([3, 5, 5, 6, 8, 8])
+            return Part(self.ref("U"), "REG", [str(i) for i in range(1, n + 1)], sheet)
+        if r < 0.87:
+            n = self.rng.choice([4, 8, 8])
+            return Part(self.ref("RN"), "RN", [str(i) for i in range(1, n + 1)], sheet)
+        if r < 0.875:
+            return Part(self.ref("Y"), "Y", ["1", "2", "3", "4"], sheet)
+        if r < 0.94:
+            n = self.rng.choice([8, 8, 10, 14, 16, 16, 20, 24, 28, 32, 32, 36,
+                                 40, 44, 48, 48, 56, 64, 64, 80, 100])
+            return Part(self.ref("U"), "IC", [str(i) for i in range(1, n + 1)], sheet)
+        if r < 0.965:
+            n = self.rng.choice([2, 3, 4, 4, 6, 8, 10, 12, 16, 20, 24, 40])
+            return Part(self.ref("J"), "J", [str(i) for i in range(1, n + 1)], sheet)
+        if r < 0.996:
+            n = self.rng.choice([2, 3, 4, 5, 6])
+            return Part(self.ref("D"), "D", [str(i) for i in range(1, n + 1)], sheet)
+        return self.draw_large(sheet)
+
+    def draw_large(self, sheet):
+        r = self.rng.random()
+        if r < 0.65:
+            n = self.rng.choice([121, 144, 196, 256, 256, 324, 400, 484])
+            return Part(self.ref("U"), "BGA", ball_names(n), sheet)
+        if r < 0.8:
+            n = self.rng.choice([100, 128, 144, 176, 208])
+            return Part(self.ref("U"), "BIG", [str(i) for i in range(1, n + 1)], sheet)
+        n = self.rng.choice([120, 164, 200, 260, 314, 500])
+        pins = edge_names(n) if self.rng.random() < 0.5 else [str(i) for i in range(1, n + 1)]
+        return Part(self.ref("J"), "BIG", pins, sheet)
+
+    def sheet_names(self, count):
+        names = []
+        seen = set()
+        for i in range(count):
+            depth = self.rng.choice([1, 1, 2, 2, 3])
+            for attempt in range(100):
+                parts = []
+                for d in range(depth):
+                    r = self.rng.random()
+                    if r < 0.06:
+                        parts.append(self.rng.choice(SPACED_SHEETS))
+                    elif r < 0.07:
+                        parts.append(self.rng.choice(COMMA_SHEETS))
+                    else:
+                        w = self.rng.choice(SHEET_WORDS)
+                        if count > 20:
+                            w += str(self.rng.randrange(1, 1 + count // 10 + 1))
+                        parts.append(w)
+                name = "/" + "/".join(parts) + "/"
+                if name not in seen:
+                    break
+            else:
+                name = "/sheet%d/" % i
+            seen.add(name)
+            names.append(name)
+        return names
+
+    # ---- nets ------------------------------------------------------------
+
+    def build(self):
+        rng = self.rng
+        sheet_count = max(1, self.target // 40)
+        sheets = self.sheet_names(sheet_count)
+        rail_count = min(len(MAIN_RAILS), 5 + int(math.log10(max(10, self.target))))
+        rails = MAIN_RAILS[:rail_count]
+        supplies = rails[1:]
+        # Rail popularity: +3V3 carries most logic, the others less.
+        weights = [8, 4, 3, 2, 2, 1, 1, 1, 1][:len(supplies)]
+
+        power_pins = {name: [] for name in rails}
+        self.used_names.update(rails)
+        local = {}              # sheet index -> list of local rail names
+        signal_by_sheet = [[] for _ in sheets]
+
+        # Sheets get runs of parts of 15-80, the whole board self.target.
+        parts_per_sheet = [0] * sheet_count
+        for i in range(self.target):
+            parts_per_sheet[rng.randrange(sheet_count)] += 1
+        for s in range(sheet_count):
+            if rng.random() < 0.15:
+                count = rng.randint(1, 2)
+                local[s] = [sheets[s] + w for w in rng.sample(LOCAL_RAILS, count)]
+                for name in local[s]:
+                    power_pins[name] = []
+                    self.used_names.add(name)
+            sheet_rail = rng.choices(supplies, weights)[0]
+            for _ in range(parts_per_sheet[s]):
+                part = self.draw_part(s)
+                self.parts.append(part)
+                self.wire_part(part, sheet_rail, supplies, weights, power_pins,
+                               local.get(s), signal_by_sheet[s])
+
+        # Signal nets: mostly within a sheet; about one pin in eight joins
+        # a board-wide net (buses, clocks, resets).
+        crossing = []
+        for s, pool in enumerate(signal_by_sheet):
+            rng.shuffle(pool)
+            keep = []
+            for pin in pool:
+                (crossing if rng.random() < 0.12 else keep).append(pin)
+            self.cut_nets(keep, sheets[s])
+        rng.shuffle(crossing)
+        self.cut_nets(crossing, "/")
+
+        # Every power net is kept, even when it got no pin: a rail with
+        # fewer than two pins gets one extra capacitor to GND per pin short.
+        for name, pins in power_pins.items():
+            while len(pins) < 2:
+                part = Part(self.ref("C"), "C", ["1", "2"], 0)
+                self.parts.append(part)
+                pins.append((part.ref, "1"))
+                power_pins["GND"].append((part.ref, "2"))
+        for name, pins in power_pins.items():
+            self.nets[name] = pins
+            self.power.append(name)
+
+    def wire_part(self, part, sheet_rail, supplies, weights, power_pins,
+                  local_rails, signals):
+        rng = self.rng
+        ref = part.ref
+        kind = part.kind
+        pins = part.pins
+        rail = sheet_rail
+        if local_rails and rng.random() < 0.5:
+            rail = rng.choice(local_rails)
+
+        def to(net, pin):
+            power_pins[net].append((ref, pin))
+
+        if kind == "C":
+            r = rng.random()
+            if r < 0.78:
+                to(rail, "1")
+                to("GND", "2")
+            elif r < 0.92:
+                signals.append((ref, "1"))
+                to("GND", "2")
+            else:
+                signals.append((ref, "1"))
+                signals.append((ref, "2"))
+            return
+        if kind == "R":
+            r = rng.random()
+            if r < 0.18:
+                to(rail, "1")
+                signals.append((ref, "2"))
+            elif r < 0.26:
+                signals.append((ref, "1"))
+                to("GND", "2")
+            else:
+                signals.append((ref, "1"))
+                signals.append((ref, "2"))
+            return
+        if kind in ("L", "D", "TP", "Y", "RN", "Q"):
+            gnd = {"L": 0.05, "D": 0.3, "TP": 0.5, "Y": 0.5, "RN": 0.1, "Q": 0.4}[kind]
+            for i, pin in enumerate(pins):
+                if i == len(pins) - 1 and rng.random() < gnd:
+                    to("GND", pin)
+                elif kind == "TP" and rng.random() < 0.2:
+                    to(rng.choices(supplies, weights)[0], pin)
+                else:
+                    signals.append((ref, pin))
+            return
+        if kind == "J":
+            grounds = set(pin for pin in pins if rng.random() < 0.2)
+            if not grounds and len(pins) >= 2 and rng.random() < 0.8:
+                # Most connectors carry a ground.
+                grounds.add(pins[-1])
+            for pin in pins:
+                if pin in grounds:
+                    to("GND", pin)
+                elif rng.random() < 0.07:
+                    to(rail, pin)
+                else:
+                    signals.append((ref, pin))
+            return
+        # ICs, regulators and the large parts: several ground and supply
+        # pins, the rest signals. BGAs carry a larger share of both.
+        n = len(pins)
+        gnd_share = 0.22 if kind == "BGA" else 0.14
+        supply_share = 0.16 if kind == "BGA" else 0.1
+        grounds = max(1, int(round(n * gnd_share)))
+        supplies_n = max(1, int(round(n * supply_share)))
+        order = list(range(n))
+        rng.shuffle(order)
+        core = supplies[:4]
+        own_rails = [rail] + rng.sample(core, min(len(core), 1 + n // 150))
+        for k, idx in enumerate(order):
+            pin = pins[idx]
+            if k < grounds:
+                to("GND", pin)
+            elif k < grounds + supplies_n:
+                to(own_rails[k % len(own_rails)], pin)
+            else:
+                signals.append((ref, pin))
+
+    def net_size(self):
+        r = self.rng.random()
+        if r < 0.55:
+            return 2
+        if r < 0.8:
+            return self.rng.randint(3, 4)
+        if r < 0.93:
+            return self.rng.randint(5, 8)
+        if r < 0.995:
+            return self.rng.randint(9, 64)
+        return self.rng.randint(65, 300)
+
+    def cut_nets(self, pool, sheet):
+        i = 0
+        while i < len(pool):
+            size = self.net_size()
+            if len(pool) - (i + size) < 2:
+                size = len(pool) - i
+            members = pool[i:i + size]
+            i += size
+            self.nets[self.net_name(sheet, members)] = members
+
+    def net_name(self, sheet, members):
+        rng = self.rng
+        r = rng.random()
+        if r < 0.45:
+            ref, pin = members[0]
+            name = "Net-(%s-Pad%s)" % (ref, pin)
+        else:
+            base = rng.choice(SIGNALS)
+            prefix = sheet if r < 0.9 else ""
+            name = prefix + base
+            k = 0
+            while name in self.used_names:
+                k += 1
+                name = "%s%s%d" % (prefix, base, k)
+        self.used_names.add(name)
+        return name
+
+    # ---- output ----------------------------------------------------------
+
+    def write(self, out):
+        lines = 0
+        rng = self.rng
+        for name in sorted(self.nets):
+            members = self.nets[name]
+            rng.shuffle(members)
+            batch = len(members)
+            if name in self.power and self.split_power:
+                batch = self.split_power
+            for start in range(0, len(members), batch):
+                out.write("#node,%s\n" % field(name))
+                lines += 1
+                chunk = members[start:start + batch]
+                for j in range(0, len(chunk), 8):
+                    pairs = chunk[j:j + 8]
+                    out.write("#con," + ",".join(
+                        "%s,%s" % (field(r), field(p)) for r, p in pairs) + "\n")
+                    lines += 1
+        lines += write_trailer(out, self.power, self.parts)
+        return lines
+
+
+def write_trailer(out, power, parts):
+    out.write("#nolist," + ",".join(field(n) for n in power) + "\n")
+    top = sorted(parts, key=lambda p: (-len(p.pins), p.ref))[:10]
+    out.write("#list," + ",".join(field(p.ref) for p in top) + "\n")
+    out.write("#all_list\n")
+    return 3
+
+
+def write_hostile(out, count, seed, net_pins):
+    rng = random.Random(seed)
+    prefixes = ["R", "C", "U", "J", "D", "L", "Q", "TP", "FB", "RN"]
+    names = set()
+    width = max(6, len(str(count)) + 2)
+    while len(names) < count:
+        names.add("%s%d" % (rng.choice(prefixes), rng.randrange(10 ** width)))
+    order = sorted(names)
+    rng.shuffle(order)
+    lines = 0
+    for k in range(0, count, net_pins):
+        out.write("#node,H%d\n" % (k // net_pins + 1))
+        lines += 1
+        group = order[k:k + net_pins]
+        for j in range(0, len(group), 8):
+            out.write("#con," + ",".join("%s,1" % n for n in group[j:j + 8]) + "\n")
+            lines += 1
+    parts = [Part(n, "H", ["1"], 0) for n in order[:10]]
+    lines += write_trailer(out, ["H1"], parts)
+    return lines, count
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    mode = ap.add_mutually_exclusive_group(required=True)
+    mode.add_argument("--parts", type=int, help="board with about N parts")
+    mode.add_argument("--hostile-names", type=int, metavar="N",
+                      help="N distinct part names in scrambled order")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--one-ground", action="store_true",
+                    help="each power net as one batch (the default)")
+    ap.add_argument("--split-power", type=int, default=0, metavar="K",
+                    help="write each power net as batches of at most K pins")
+    ap.add_argument("--hostile-net-pins", type=int, default=8, metavar="K",
+                    help="hostile mode: parts that share one net (default 8)")
+    ap.add_argument("-o", "--output", default="-")
+    args = ap.parse_args()
+    if args.one_ground and args.split_power:
+        ap.error("--one-ground and --split-power exclude each other")
+    if args.split_power < 0 or (args.parts is not None and args.parts < 1) \
+            or (args.hostile_names is not None and args.hostile_names < 1) \
+            or args.hostile_net_pins < 1:
+        ap.error("counts must be positive")
+
+    out = sys.stdout if args.output == "-" else open(args.output, "w", newline="\n")
+    try:
+        if args.hostile_names is not None:
+            lines, names = write_hostile(out, args.hostile_names, args.seed,
+                                         args.hostile_net_pins)
+            summary = "hostile: %d names, %d records" % (names, lines)
+        else:
+            board = Board(args.parts, args.seed, args.split_power)
+            board.build()
+            lines = board.write(out)
+            pins = sum(len(p.pins) for p in board.parts)
+            gnd = board.nets["GND"]
+            biggest = sorted(board.nets.items(), key=lambda kv: -len(kv[1]))[:3]
+            summary = ("board: %d parts, %d pins, %d nets, %d records; "
+                       "GND %d pins on %d parts; largest nets %s" % (
+                           len(board.parts), pins, len(board.nets), lines,
+                           len(gnd), len(set(r for r, _ in gnd)),
+                           ", ".join("%s %d" % (n, len(m)) for n, m in biggest)))
+    finally:
+        if out is not sys.stdout:
+            out.close()
+    print(summary, file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
