@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -240,6 +241,11 @@ const std::vector<HostileCase>& Cases() {
        }},
   };
   return cases;
+}
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
 class Hostile : public testing::TestWithParam<HostileCase> {};
