@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets in build-fuzz and runs each of them, side by side,
+# for SECONDS on a copy of fuzz/corpus with fuzz/netlist.dict. Fails when any
+# target reports a crash, a leak, undefined behaviour, a timeout or running
+# out of memory; the input that did it is kept in build-fuzz/artifacts/.
+#
+#   fuzz/run.sh SECONDS
+#
+# FUZZ_WORK=DIR keeps the grown corpora in DIR instead of a folder that is
+# removed at the end (never point it into the source tree).
+set -euo pipefail
+if [ $# -ne 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]]; then
+  echo "usage: fuzz/run.sh SECONDS" >&2
+  exit 2
+fi
+seconds=$1
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTAVRIN_FUZZ=ON -DTAVRIN_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build-fuzz -j"$(nproc)" --target csv_reader_fuzzer conversion_fuzzer
+
+if [ -n "${FUZZ_WORK:-}" ]; then
+  work=$FUZZ_WORK
+  mkdir -p "$work"
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
+artifacts="$root/build-fuzz/artifacts"
+mkdir -p "$artifacts"
+
+# The reader is linear in its input, so it gets longer inputs; the engine's
+# model grows with the square of a batch, so its inputs stay shorter.
+declare -A max_len=([csv_reader_fuzzer]=16384 [conversion_fuzzer]=4096)
+targets=(csv_reader_fuzzer conversion_fuzzer)
+pids=()
+for target in "${targets[@]}"; do
+  corpus="$work/$target/corpus"
+  mkdir -p "$corpus"
+  cp fuzz/corpus/* "$corpus/"
+  (
+    cd "$work/$target"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      "$root/build-fuzz/fuzz/$target" \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -max_len="${max_len[$target]}" -dict="$root/fuzz/netlist.dict" \
+      -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+      corpus > "$work/$target.log" 2>&1
+  ) &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    echo "== $target: clean"
+    grep -E "^#[0-9]+[[:space:]]+DONE" "$work/$target.log" | tail -1 || true
+    grep -E '^stat::' "$work/$target.log" || true
+  else
+    echo "== $target: FAILED (kept in $artifacts)"
+    tail -60 "$work/$target.log"
+    failed=1
+  fi
+done
+exit $failed

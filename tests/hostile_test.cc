@@ -1,0 +1,344 @@
+// Hostile input through the real binary: huge lines, huge records, a huge
+// net, bytes that are no text at all, and paths that cannot be read or
+// written. Each case gives its exact messages, exit status and output file;
+// none may crash or hang. Big inputs are made in the scratch folder at run
+// time.
+//
+// The big cases cover both easy and hard shapes: names arriving in
+// ascending order (each sorted insert lands right after the list's cursor),
+// a net of a hundred thousand pins among two thousand parts, and a hundred
+// thousand distinct part names in scrambled order.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tool_runner.h"
+
+namespace {
+
+const char kCutOffMark[] = ",\x81\x60";
+
+// What one case sets up in its scratch folder and what the run must give.
+struct Expectation {
+  std::vector<std::string> args{"in.csv", "out.csv"};
+  std::string messages;   // standard output after the banner
+  int status = 0;
+  std::string outPath = "out.csv";  // empty: there is no output file to read
+  std::string output;     // the output file's exact bytes
+  bool needsNonRoot = false;
+};
+
+struct HostileCase {
+  const char* name;
+  std::function<void(const ScratchDir&, Expectation&)> setup;
+};
+
+std::string Convert() {
+  return "convert in.csv -> out.csv\n";
+}
+
+// Names of a fixed width, so that byte order is number order.
+std::string Numbered(const char* prefix, int number, int width) {
+  char buffer[32];
+  snprintf(buffer, sizeof buffer, "%s%0*d", prefix, width, number);
+  return buffer;
+}
+
+// Equality of two texts that may be hundreds of megabytes long: on a
+// mismatch, only the sizes and the first differing offset are shown.
+testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
+  if (expected == actual)
+    return testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+    ++at;
+  auto around = [at](const std::string& text) {
+    size_t from = at < 40 ? 0 : at - 40;
+    return text.substr(from, 80);
+  };
+  return testing::AssertionFailure()
+         << "expected " << expected.size() << " bytes, got " << actual.size()
+         << "; first difference at byte " << at << "\n  expected: ..." << around(expected)
+         << "\n  actual:   ..." << around(actual);
+}
+
+// One module A with `count` ports on net NET, ports in ascending order;
+// the listing has one port line each and no connected modules.
+std::string OnePartListing(int count) {
+  std::string listing = "#module,A\n";
+  for (int i = 0; i < count; ++i)
+    listing += ",#port," + Numbered("P", i, 7) + ",NET,\n";
+  return listing;
+}
+
+std::string OnePartLog(int count) {
+  std::string log = "#node,NET\n#con";
+  for (int i = 0; i < count; ++i)
+    log += ",A," + Numbered("P", i, 7);
+  return log;
+}
+
+const std::vector<HostileCase>& Cases() {
+  static const std::vector<HostileCase> cases = {
+      {"hundred_megabyte_line",
+       [](const ScratchDir& dir, Expectation& e) {
+         // One net name of 100 MB must come through whole.
+         const std::string name(100 << 20, 'n');
+         WriteFile(dir / "in.csv", "#node," + name + "\n#con,A,1\n#all_list\n");
+         e.messages = Convert();
+         e.output = "#module,A\n,#port,1," + name + ",\n";
+       }},
+      {"million_doubled_quotes",
+       [](const ScratchDir& dir, Expectation& e) {
+         // A quoted item of a million doubled quotes reads as a million
+         // quotes, and is written back quoted with each one doubled.
+         const int count = 1000000;
+         std::string quotes(static_cast<size_t>(count), '"');
+         WriteFile(dir / "in.csv",
+                   "#node,\"" + quotes + quotes + "\"\n#con,A,1\n#all_list\n");
+         e.messages = Convert();
+         e.output = "#module,A\n,#port,1,\"" + quotes + quotes + "\",\n";
+       }},
+      {"million_items_on_node",
+       [](const ScratchDir& dir, Expectation& e) {
+         // A million blank items, then the one name: the first non-empty item
+         // names the net, so the reader must have split all of them.
+         std::string log = "#node";
+         for (int i = 0; i < 1000000; ++i)
+           log += ", ";
+         log += ",LAST\n#con,A,1\n#all_list\n";
+         WriteFile(dir / "in.csv", log);
+         e.messages = Convert();
+         e.output = "#module,A\n,#port,1,LAST,\n";
+       }},
+      {"million_items_on_con",
+       [](const ScratchDir& dir, Expectation& e) {
+         // Half a million pin pairs of one part, then one duplicate pair
+         // whose column lies far past the letters.
+         const int count = 500000;
+         WriteFile(dir / "in.csv", OnePartLog(count) + ",A,P0000000\n#all_list\n");
+         e.messages = Convert() +
+                      "CSV File Read Error:port duplicate error.(#con)  SEL=?2  "
+                      "FILE=in.csv  SEL_DATA=P0000000\n";
+         e.output = OnePartListing(count);
+       }},
+      {"big_net",
+       [](const ScratchDir& dir, Expectation& e) {
+         // One net of many pins among many parts, one pin per record, the
+         // parts taken in turn. Every port line reaches the cut-off.
+         const int modules = 400;
+         const int pairs = 20000;
+         std::string log = "#node,BIG\n";
+         for (int k = 0; k < pairs; ++k)
+           log += "#con," + Numbered("M", k % modules, 4) + "," + Numbered("P", k / modules, 5) + "\n";
+         log += "#all_list\n";
+         WriteFile(dir / "in.csv", log);
+         e.messages = Convert();
+         const int portsEach = pairs / modules;
+         for (int m = 0; m < modules; ++m) {
+           e.output += "#module," + Numbered("M", m, 4) + "\n";
+           std::string others;
+           for (int other = 0, count = 0; count < 5; ++other) {
+             if (other == m)
+               continue;
+             others += "," + Numbered("M", other, 4) + ".P00000";
+             ++count;
+           }
+           for (int p = 0; p < portsEach; ++p)
+             e.output += ",#port," + Numbered("P", p, 5) + ",BIG" + others + kCutOffMark + "\n";
+         }
+       }},
+      {"net_of_100k_pins_among_2000_parts",
+       [](const ScratchDir& dir, Expectation& e) {
+         // Eight pairs a record, the parts taken in turn: every port line
+         // lists the five first other parts and reaches the cut-off.
+         const int modules = 2000;
+         const int pairs = 100000;
+         std::string log = "#node,GND\n";
+         for (int k = 0; k < pairs; k += 8) {
+           log += "#con";
+           for (int j = k; j < k + 8 && j < pairs; ++j)
+             log += "," + Numbered("M", j % modules, 4) + "," + Numbered("P", j / modules, 2);
+           log += "\n";
+         }
+         log += "#all_list\n";
+         WriteFile(dir / "in.csv", log);
+         e.messages = Convert();
+         const int portsEach = pairs / modules;
+         for (int m = 0; m < modules; ++m) {
+           e.output += "#module," + Numbered("M", m, 4) + "\n";
+           std::string others;
+           for (int other = 0, count = 0; count < 5; ++other) {
+             if (other == m)
+               continue;
+             others += "," + Numbered("M", other, 4) + ".P00";
+             ++count;
+           }
+           for (int p = 0; p < portsEach; ++p)
+             e.output += ",#port," + Numbered("P", p, 2) + ",GND" + others + kCutOffMark + "\n";
+         }
+       }},
+      {"100k_distinct_names_scrambled",
+       [](const ScratchDir& dir, Expectation& e) {
+         // A hundred thousand parts of one pin on one net, named in random
+         // order: every name is searched among all the others.
+         const int parts = 100000;
+         std::vector<int> order(parts);
+         for (int i = 0; i < parts; ++i)
+           order[i] = i;
+         std::shuffle(order.begin(), order.end(), std::mt19937(42));
+         std::string log = "#node,N\n";
+         for (int k = 0; k < parts; k += 8) {
+           log += "#con";
+           for (int j = k; j < k + 8 && j < parts; ++j)
+             log += "," + Numbered("Q", order[j], 6) + ",1";
+           log += "\n";
+         }
+         log += "#list,Q000001,Q099999\n#all_list\n";
+         WriteFile(dir / "in.csv", log);
+         e.messages = Convert();
+         // The table: one row for each column part's pin, gathering every
+         // other part of the net as a pair (all in the first row).
+         std::string row = "N,1,1";
+         for (int i = 0; i < parts; ++i) {
+           if (i != 1 && i != 99999)
+             row += "," + Numbered("Q", i, 6) + ",1";
+         }
+         e.output = "#netname,Q000001,Q099999\n" + row + "\n";
+         for (int m = 0; m < parts; ++m) {
+           e.output += "#module," + Numbered("Q", m, 6) + "\n,#port,1,N";
+           for (int other = 0, count = 0; count < 5; ++other) {
+             if (other == m)
+               continue;
+             e.output += "," + Numbered("Q", other, 6) + ".1";
+             ++count;
+           }
+           e.output += std::string(kCutOffMark) + "\n";
+         }
+       }},
+      {"only_nul_bytes",
+       [](const ScratchDir& dir, Expectation& e) {
+         WriteFile(dir / "in.csv", std::string(1 << 20, '\0'));
+         e.messages = Convert();
+       }},
+      {"nul_bytes_inside_names",
+       [](const ScratchDir& dir, Expectation& e) {
+         // A NUL reads as a space: it neither ends the line nor the item.
+         static const char log[] = "#node,N\0" "1\n#con,U\0" "1,1,U2,2\n#all_list\n";
+         WriteFile(dir / "in.csv", std::string(log, sizeof log - 1));
+         e.messages = Convert();
+         e.output = "#module,U 1\n,#port,1,N 1,U2.2\n#module,U2\n,#port,2,N 1,U 1.1\n";
+       }},
+      {"first_byte_ends_input",
+       [](const ScratchDir& dir, Expectation& e) {
+         WriteFile(dir / "in.csv", "\x1A#node,N1\n#con,U1,1\n#all_list\n");
+         e.messages = Convert();
+       }},
+      {"random_binary",
+       [](const ScratchDir& dir, Expectation& e) {
+         // 4 MiB of random bytes (no 0x1A, which would end the input early),
+         // then a small log that must still be read.
+         std::mt19937 random(20240601);
+         std::string junk(4 << 20, '\0');
+         for (char& byte : junk) {
+           byte = static_cast<char>(random() & 0xFF);
+           if (byte == '\x1A')
+             byte = '\x1B';
+         }
+         WriteFile(dir / "in.csv", junk + "\n#node,N1\n#con,U1,1,U2,2\n#all_list\n");
+         e.messages = Convert();
+         e.output = "#module,U1\n,#port,1,N1,U2.2\n#module,U2\n,#port,2,N1,U1.1\n";
+       }},
+      {"unclosed_quote",
+       [](const ScratchDir& dir, Expectation& e) {
+         // The open quote takes the rest of its line, commas included, and
+         // no further.
+         WriteFile(dir / "in.csv", "#node,N1\n#con,U1,\"1,U2,2\n#con,U3,1\n#all_list\n");
+         e.messages = Convert();
+         e.output =
+             "#module,U1\n,#port,\"1,U2,2\",N1,U3.1\n"
+             "#module,U3\n,#port,1,N1,\"U1.1,U2,2\"\n";
+       }},
+      {"input_is_a_directory",
+       [](const ScratchDir& dir, Expectation& e) {
+         WriteFile(dir / "out.csv", "old contents\n");
+         e.args = {".", "out.csv"};
+         e.messages =
+             "Csv File No Exist (File = .)\n\n"
+             "csvfile open error.(file=.)\n";
+         e.status = 2;
+       }},
+      {"output_is_a_directory",
+       [](const ScratchDir& dir, Expectation& e) {
+         WriteFile(dir / "in.csv", "#node,N1\n#con,U1,1\n#all_list\n");
+         ASSERT_EQ(0, mkdir((dir / "sub").c_str(), 0755));
+         e.args = {"in.csv", "sub/"};
+         e.messages = "file open error.(file=sub/)\n";
+         e.status = 2;
+         e.outPath.clear();
+       }},
+      {"output_device_full",
+       [](const ScratchDir& dir, Expectation& e) {
+         // Far more output than one stream buffer, so writes fail while the
+         // listing is still being written, not only at the close.
+         WriteFile(dir / "in.csv", OnePartLog(50000) + "\n#all_list\n");
+         e.args = {"in.csv", "/dev/full"};
+         e.messages = "convert in.csv -> /dev/full\nfile write error.(file=/dev/full)\n";
+         e.status = 2;
+         e.outPath.clear();
+       }},
+      {"output_read_only",
+       [](const ScratchDir& dir, Expectation& e) {
+         // The old contents of a file that cannot be written stay whole.
+         WriteFile(dir / "in.csv", "#node,N1\n#con,U1,1\n#all_list\n");
+         WriteFile(dir / "out.csv", "old contents\n");
+         ASSERT_EQ(0, chmod((dir / "out.csv").c_str(), 0444));
+         e.messages = "file open error.(file=out.csv)\n";
+         e.status = 2;
+         e.output = "old contents\n";
+         e.needsNonRoot = true;
+       }},
+  };
+  return cases;
+}
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Hostile : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(Hostile, ExactMessagesStatusAndOutput) {
+  ScratchDir dir;
+  Expectation expect;
+  GetParam().setup(dir, expect);
+  if (HasFatalFailure())
+    return;
+  if (expect.needsNonRoot && geteuid() == 0)
+    GTEST_SKIP() << "root writes to read-only files";
+  RunResult run = RunConverter(expect.args, dir.path());
+  EXPECT_EQ(0, run.signal);
+  EXPECT_EQ(expect.status, run.status);
+  EXPECT_EQ(kBanner + expect.messages, run.out);
+  if (!expect.outPath.empty()) {
+    EXPECT_TRUE(SameBytes(expect.output, ReadFile(dir / expect.outPath)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Hostile, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<HostileCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
