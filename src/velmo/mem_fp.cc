@@ -78,7 +78,8 @@ inline uint64_t PrefixOf(const char* name) {
   int i = 0;
   for (; i < 8 && name[i] != '\0'; ++i)
     prefix = prefix << 8 | static_cast<unsigned char>(name[i]);
-  return prefix << (8 * (8 - i));
+  // The empty name is all padding (and a shift by 64 would be undefined).
+  return i == 0 ? 0 : prefix << (8 * (8 - i));
 }
 
 inline uint64_t ElementPrefix(void* element) {

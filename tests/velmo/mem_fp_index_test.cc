@@ -85,9 +85,27 @@ void RunDifferential(uint32_t seed, int steps, int names, bool sorted) {
   Subject mixed(MEM_FP::kIndexThreshold);
   Subject* subjects[] = {&walk, &index, &mixed};
   int ascending = 0;
+  // Short names, the empty name, and long names that share their first
+  // eight bytes or more (so the index must fall back to the full
+  // comparison), in one order.
   auto keyName = [&](int k) {
-    char text[16];
-    snprintf(text, sizeof text, "k%05d", k);
+    if (k < 0)
+      return std::string();
+    char text[48];
+    switch (k % 4) {
+      case 0:
+        snprintf(text, sizeof text, "k%05d", k);
+        break;
+      case 1:
+        snprintf(text, sizeof text, "/clocking/pll/%05d", k);
+        break;
+      case 2:
+        snprintf(text, sizeof text, "/clocking/pll%05d", k);
+        break;
+      default:
+        snprintf(text, sizeof text, "/clock%03d", k % 1000);
+        break;
+    }
     return std::string(text);
   };
 
@@ -96,7 +114,7 @@ void RunDifferential(uint32_t seed, int steps, int names, bool sorted) {
     std::string trace = "seed " + std::to_string(seed) + " step " + std::to_string(step);
     if (op < 35) {
       std::string name = keyName(sorted && random() % 4 != 0 ? ascending++ % names
-                                                             : static_cast<int>(random() % names));
+                                                             : static_cast<int>(random() % names) - 1);
       std::vector<std::string> results;
       for (Subject* s : subjects) {
         Named* element = new Named(name);
