@@ -31,9 +31,9 @@ fi
 artifacts="$root/build-fuzz/artifacts"
 mkdir -p "$artifacts"
 
-# The reader is linear in its input, so it gets longer inputs; the engine's
-# model grows with the square of a batch, so its inputs stay shorter.
-declare -A max_len=([csv_reader_fuzzer]=16384 [conversion_fuzzer]=4096)
+# Both are linear in their input; the reader, a few instructions a byte, gets
+# the longer inputs, so that each engine run stays quick.
+declare -A max_len=([csv_reader_fuzzer]=16384 [conversion_fuzzer]=8192)
 targets=(csv_reader_fuzzer conversion_fuzzer)
 pids=()
 for target in "${targets[@]}"; do
