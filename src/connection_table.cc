@@ -30,11 +30,19 @@ struct col_T : velmo::PoolObject {
 }  // namespace
 
 void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
-  for (modules->First(); modules->Node() != NONE; modules->Next()) {
-    MEM_FP* ports = static_cast<mod_T*>(modules->Data())->ports;
-    for (ports->First(); ports->Node() != NONE; ports->Next())
-      static_cast<node_T*>(ports->Data())->done = 0;
+  // Every table starts with no port written. Rather than clearing the mark
+  // of every port of the model for each table, a port counts as written
+  // when its mark holds this table's number; only when the numbers wrap
+  // are the marks cleared.
+  if (++listNumber == 0) {
+    for (modules->First(); modules->Node() != NONE; modules->Next()) {
+      MEM_FP* ports = static_cast<mod_T*>(modules->Data())->ports;
+      for (ports->First(); ports->Node() != NONE; ports->Next())
+        static_cast<node_T*>(ports->Data())->done = 0;
+    }
+    listNumber = 1;
   }
+  const uint8_t written = listNumber;
 
   MEM_FP* columns = new MEM_FP(key);
   int32_t columnCount = 0;
@@ -73,7 +81,7 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
     MEM_FP* ports = column->mod->ports;
     for (ports->First(); ports->Node() != NONE; ports->Next()) {
       node_T* start = static_cast<node_T*>(ports->Data());
-      if (start->done == 1)
+      if (start->done == written)
         continue;
       const char* net = start->net->Get();
       key->name = net;
@@ -83,7 +91,7 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
       remainder->Clear();
       for (int32_t i = 0; i < columnCount; ++i)
         cells[i].Clear();
-      start->done = 1;
+      start->done = written;
       cells[column->col].Add(start->port->Get());
 
       // Gather the other members' unwritten ports on this net. The column
@@ -99,10 +107,10 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
              memberPorts->Next()) {
           node_T* port = static_cast<node_T*>(memberPorts->Data());
           // Ports of one batch share their net text.
-          if (port->done == 1 ||
+          if (port->done == written ||
               (port->net != start->net && strcmp(port->net->Get(), net) != 0))
             continue;
-          port->done = 1;
+          port->done = written;
           col_T* found = NONE;
           for (columns->First(); columns->Node() != NONE; columns->Next()) {
             col_T* other = static_cast<col_T*>(columns->Data());

@@ -16,7 +16,8 @@ NetCsvInf_T::NetCsvInf_T()
       pending(NONE),
       noList(nullptr),
       listMax(5),
-      batches(nullptr) {
+      batches(nullptr),
+      listNumber(0) {
   key = new velmo::MemHeader_T();
   modules = new MEM_FP(key);
   netModules = new MEM_FP(key);

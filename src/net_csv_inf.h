@@ -36,7 +36,8 @@ struct node_T : velmo::PoolObject {
   velmo::sChar* net;          // the net name when the port was made
   velmo::MEM_FP* members;     // mod_T of the port's batch, ascending by name
   velmo::MemHeader_T* key;    // the model's key, not owned
-  uint8_t done;               // set while a "#list" table is written
+  uint8_t done;               // the number of the last "#list" table that
+                              // wrote the port (0: none)
 };
 
 // One batch: the ports declared between two commits of the open net. Its
@@ -98,6 +99,7 @@ class NetCsvInf_T {
   velmo::MEM_FP* noList;      // dmy_T, ascending by name, owned
   int32_t listMax;            // entries on one "#all_list" port line
   velmo::MEM_FP* batches;     // batch_T in order made (pending too), owned
+  uint8_t listNumber;         // the number of the last "#list" table, mod 255
 
   // The pairs of the "#con" record being handled: its modules, found or
   // made in the first pass, and the index of each one's port item.

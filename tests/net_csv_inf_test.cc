@@ -166,6 +166,26 @@ TEST(NetCsvInf_T, ModuleListingOfALargeModule) {
   EXPECT_NE(std::string::npos, run.output.find(",#port,p12x,A,Y.1\n"));
 }
 
+// Every table lists every port afresh, however many tables came before:
+// here every 255th table lists the ports and the tables between list none,
+// so a mark left from an earlier table would hide them.
+TEST(NetCsvInf_T, ManyTablesEachListEveryPort) {
+  std::string log = "#node,N\n#con,U1,1,U2,1,R1,2\n#node,M\n#con,U1,2,U2,3\n";
+  const std::string table = "#netname,U1\nN,1,R1,2,U2,1\nM,2,U2,3\n";
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    if (i % 255 == 0) {
+      log += "#list,U1\n";
+      expected += table;
+    } else {
+      log += "#list\n";
+      expected += "#netname\n";
+    }
+  }
+  Conversion run = Convert(log);
+  EXPECT_EQ(expected, run.output);
+}
+
 TEST(NetCsvInf_T, ConnectionTable) {
   Check({
       {"no columns", "#node,N\n#con,A,1\n#list\n#list,,\n#list,X\n",
