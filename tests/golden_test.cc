@@ -14,18 +14,31 @@
 
 namespace {
 
-std::vector<std::string> GoldenCases() {
+// The names in a folder, in byte order.
+std::vector<std::string> Entries(const char* folder) {
   std::vector<std::string> names;
-  DIR* dir = opendir(GOLDEN_DIR);
+  DIR* dir = opendir(folder);
   if (dir == nullptr)
     return names;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
+  while (dirent* entry = readdir(dir))
+    names.push_back(entry->d_name);
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string TestName(const testing::TestParamInfo<std::string>& param) {
+  std::string name = param.param;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+std::vector<std::string> GoldenCases() {
+  std::vector<std::string> names;
+  for (const std::string& name : Entries(GOLDEN_DIR)) {
     if (name != "." && name != ".." && FileExists(std::string(GOLDEN_DIR) + "/" + name + "/in.csv"))
       names.push_back(name);
   }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -41,28 +54,17 @@ TEST_P(Golden, OutputAndMessagesMatch) {
   EXPECT_EQ(ReadFile(fixture + "/expected.csv"), ReadFile(dir / "out.csv"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, Golden, testing::ValuesIn(GoldenCases()),
-                         [](const testing::TestParamInfo<std::string>& param) {
-                           std::string name = param.param;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, Golden, testing::ValuesIn(GoldenCases()), TestName);
 
 // The bundled examples: examples/NAME.csv converts to examples/NAME.expected.csv.
 std::vector<std::string> Examples() {
   std::vector<std::string> names;
-  DIR* dir = opendir(EXAMPLES_DIR);
-  if (dir == nullptr)
-    return names;
   const std::string suffix = ".expected.csv";
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
+  for (const std::string& name : Entries(EXAMPLES_DIR)) {
     if (name.size() > suffix.size() &&
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
       names.push_back(name.substr(0, name.size() - suffix.size()));
   }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -77,12 +79,7 @@ TEST_P(Example, ConvertsToItsExpectedOutput) {
   EXPECT_EQ(ReadFile(base + ".expected.csv"), ReadFile(dir / "out.csv"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bundled, Example, testing::ValuesIn(Examples()),
-                         [](const testing::TestParamInfo<std::string>& param) {
-                           std::string name = param.param;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Bundled, Example, testing::ValuesIn(Examples()), TestName);
 
 TEST(GoldenFixtures, ArePresent) {
   EXPECT_FALSE(Examples().empty()) << "no examples under " << EXAMPLES_DIR;

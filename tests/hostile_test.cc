@@ -54,6 +54,36 @@ std::string Numbered(const char* prefix, int number, int width) {
   return buffer;
 }
 
+// One net named BIG of `pairs` pins among `modules` parts, `perRecord` pairs
+// a "#con" record, the parts taken in turn (pin k of part k % modules is
+// P<k / modules>). Every port line lists the five first other parts and
+// reaches the cut-off.
+void BigNet(const ScratchDir& dir, Expectation& e, int modules, int pairs, int perRecord) {
+  const int portsEach = pairs / modules;
+  std::string log = "#node,BIG\n";
+  for (int k = 0; k < pairs; k += perRecord) {
+    log += "#con";
+    for (int j = k; j < k + perRecord && j < pairs; ++j)
+      log += "," + Numbered("M", j % modules, 4) + "," + Numbered("P", j / modules, 5);
+    log += "\n";
+  }
+  log += "#all_list\n";
+  WriteFile(dir / "in.csv", log);
+  e.messages = Convert();
+  for (int m = 0; m < modules; ++m) {
+    e.output += "#module," + Numbered("M", m, 4) + "\n";
+    std::string others;
+    for (int other = 0, count = 0; count < 5; ++other) {
+      if (other == m)
+        continue;
+      others += "," + Numbered("M", other, 4) + ".P00000";
+      ++count;
+    }
+    for (int p = 0; p < portsEach; ++p)
+      e.output += ",#port," + Numbered("P", p, 5) + ",BIG" + others + kCutOffMark + "\n";
+  }
+}
+
 // Equality of two texts that may be hundreds of megabytes long: on a
 // mismatch, only the sizes and the first differing offset are shown.
 testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
@@ -133,61 +163,9 @@ const std::vector<HostileCase>& Cases() {
          e.output = OnePartListing(count);
        }},
       {"big_net",
-       [](const ScratchDir& dir, Expectation& e) {
-         // One net of many pins among many parts, one pin per record, the
-         // parts taken in turn. Every port line reaches the cut-off.
-         const int modules = 400;
-         const int pairs = 20000;
-         std::string log = "#node,BIG\n";
-         for (int k = 0; k < pairs; ++k)
-           log += "#con," + Numbered("M", k % modules, 4) + "," + Numbered("P", k / modules, 5) + "\n";
-         log += "#all_list\n";
-         WriteFile(dir / "in.csv", log);
-         e.messages = Convert();
-         const int portsEach = pairs / modules;
-         for (int m = 0; m < modules; ++m) {
-           e.output += "#module," + Numbered("M", m, 4) + "\n";
-           std::string others;
-           for (int other = 0, count = 0; count < 5; ++other) {
-             if (other == m)
-               continue;
-             others += "," + Numbered("M", other, 4) + ".P00000";
-             ++count;
-           }
-           for (int p = 0; p < portsEach; ++p)
-             e.output += ",#port," + Numbered("P", p, 5) + ",BIG" + others + kCutOffMark + "\n";
-         }
-       }},
+       [](const ScratchDir& dir, Expectation& e) { BigNet(dir, e, 400, 20000, 1); }},
       {"net_of_100k_pins_among_2000_parts",
-       [](const ScratchDir& dir, Expectation& e) {
-         // Eight pairs a record, the parts taken in turn: every port line
-         // lists the five first other parts and reaches the cut-off.
-         const int modules = 2000;
-         const int pairs = 100000;
-         std::string log = "#node,GND\n";
-         for (int k = 0; k < pairs; k += 8) {
-           log += "#con";
-           for (int j = k; j < k + 8 && j < pairs; ++j)
-             log += "," + Numbered("M", j % modules, 4) + "," + Numbered("P", j / modules, 2);
-           log += "\n";
-         }
-         log += "#all_list\n";
-         WriteFile(dir / "in.csv", log);
-         e.messages = Convert();
-         const int portsEach = pairs / modules;
-         for (int m = 0; m < modules; ++m) {
-           e.output += "#module," + Numbered("M", m, 4) + "\n";
-           std::string others;
-           for (int other = 0, count = 0; count < 5; ++other) {
-             if (other == m)
-               continue;
-             others += "," + Numbered("M", other, 4) + ".P00";
-             ++count;
-           }
-           for (int p = 0; p < portsEach; ++p)
-             e.output += ",#port," + Numbered("P", p, 2) + ",GND" + others + kCutOffMark + "\n";
-         }
-       }},
+       [](const ScratchDir& dir, Expectation& e) { BigNet(dir, e, 2000, 100000, 8); }},
       {"100k_distinct_names_scrambled",
        [](const ScratchDir& dir, Expectation& e) {
          // A hundred thousand parts of one pin on one net, named in random
