@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "velmo/none.h"
@@ -82,7 +83,10 @@ int32_t CsvInf_T::ReadRecord() {
   if (endFlag == 1)
     return -1;
   ClearItems();
-  ++lineNumber;
+  // Line numbers stop at the largest 32-bit value rather than overflow on
+  // inputs of more than two billion lines.
+  if (lineNumber < INT32_MAX)
+    ++lineNumber;
   char* line = Gets(inFile);
   if (line == nullptr) {
     endFlag = 1;
@@ -128,6 +132,10 @@ int32_t CsvInf_T::ReadRecord() {
     else if (line[i] == ',' && !quoting)
       ++count;
   }
+  // A record holds at most INT32_MAX items; on a line of more commas than
+  // that the rest of the line is dropped rather than overflow the count.
+  if (count > INT32_MAX)
+    count = INT32_MAX;
   if (count > itemCapacity) {
     if (items != NONE)
       delete[] items;
@@ -139,14 +147,16 @@ int32_t CsvInf_T::ReadRecord() {
   // Split in one pass, in place. The second quote of a doubled pair inside
   // quotes is dropped by compacting the line as it is walked (write never
   // passes read); the comma that ends an item becomes its terminator.
-  int32_t index = 0;
+  int64_t index = 0;
   size_t write = start;
   size_t itemStart = start;
   quoting = false;
   for (size_t read = start; read < end; ++read) {
     char c = line[read];
     if (c == ',' && !quoting) {
-      StoreItem(line, itemStart, write, index++);
+      if (index < count)
+        StoreItem(line, itemStart, write, static_cast<int32_t>(index));
+      ++index;
       itemStart = ++write;
     } else if (c == '"' && quoting && read + 1 < end && line[read + 1] == '"') {
       line[write++] = '"';
@@ -158,7 +168,8 @@ int32_t CsvInf_T::ReadRecord() {
       line[write++] = c;
     }
   }
-  StoreItem(line, itemStart, write, index);
+  if (index < count)
+    StoreItem(line, itemStart, write, static_cast<int32_t>(index));
   return 0;
 }
 
