@@ -86,39 +86,14 @@ inline uint64_t ElementPrefix(void* element) {
   return PrefixOf((*static_cast<sChar**>(element))->Get());
 }
 
-// LowerBoundOf for the name ordering, deciding by prefixes where they differ.
-MemIndexNode_T* LowerBoundByName(MemIndexNode_T* node, MemHeader_T* key, bool* equal) {
-  uint64_t wanted = PrefixOf(key->name);
-  MemIndexNode_T* found = nullptr;
-  while (node != nullptr) {
-    int r;
-    if (node->prefix != wanted)
-      r = node->prefix < wanted ? 1 : -1;
-    else
-      r = NameOrder(key, node->node.data);
-    if (r == 0) {
-      *equal = true;
-      return node;
-    }
-    if (r == 1) {
-      node = node->right;
-    } else {
-      found = node;
-      node = node->left;
-    }
-  }
-  *equal = false;
-  return found;
-}
-
 // The first node of the index whose element is not below the key (null when
-// there is none); `equal` tells whether it matches the key.
-template <typename Compare>
-MemIndexNode_T* LowerBoundOf(MemIndexNode_T* node, MemHeader_T* key, Compare compare,
-                             bool* equal) {
+// there is none); `equal` tells whether it matches the key. `order` gives
+// the key's place against a node, as the comparison slot does.
+template <typename Order>
+MemIndexNode_T* LowerBoundOf(MemIndexNode_T* node, Order order, bool* equal) {
   MemIndexNode_T* found = nullptr;
   while (node != nullptr) {
-    int r = compare(key, node->node.data);
+    int r = order(node);
     if (r == 0) {
       *equal = true;
       return node;
@@ -277,9 +252,19 @@ int MEM_FP::FindIndexed() {
 // none); `equal` tells whether it matches the key. The name ordering, by
 // far the most used, is compared inline.
 MemIndexNode_T* MEM_FP::LowerBound(bool* equal) {
-  if (compare == CompareName)
-    return LowerBoundByName(root, key, equal);
-  return LowerBoundOf(root, key, compare, equal);
+  if (compare == CompareName) {
+    // Where the prefixes differ they decide, and no element is touched.
+    uint64_t wanted = PrefixOf(key->name);
+    MemHeader_T* searched = key;
+    return LowerBoundOf(root, [wanted, searched](MemIndexNode_T* node) {
+      if (node->prefix != wanted)
+        return node->prefix < wanted ? 1 : -1;
+      return NameOrder(searched, node->node.data);
+    }, equal);
+  }
+  return LowerBoundOf(root, [this](MemIndexNode_T* node) {
+    return compare(key, node->node.data);
+  }, equal);
 }
 
 void* MEM_FP::Insert() {
