@@ -115,43 +115,33 @@ class Board:
 
     # ---- parts -----------------------------------------------------------
 
+    # Cumulative mix, close to the real boards of the data folder: up to
+    # which draw, the reference prefix, the kind, and the pin count (a list
+    # to choose from, or one number). Past the last row come the large parts.
+    PART_MIX = (
+        (0.45, "C", "C", 2),
+        (0.70, "R", "R", 2),
+        (0.73, "FB", "L", 2),
+        (0.745, "L", "L", 2),
+        (0.77, "D", "D", 2),
+        (0.78, "F", "L", 2),
+        (0.82, "TP", "TP", 2),
+        (0.835, "Q", "Q", 3),
+        (0.86, "U", "REG", [3, 5, 5, 6, 8, 8]),
+        (0.87, "RN", "RN", [4, 8, 8]),
+        (0.875, "Y", "Y", 4),
+        (0.94, "U", "IC", [8, 8, 10, 14, 16, 16, 20, 24, 28, 32, 32, 36,
+                           40, 44, 48, 48, 56, 64, 64, 80, 100]),
+        (0.965, "J", "J", [2, 3, 4, 4, 6, 8, 10, 12, 16, 20, 24, 40]),
+        (0.996, "D", "D", [2, 3, 4, 5, 6]),
+    )
+
     def draw_part(self, sheet):
         r = self.rng.random()
-        # Cumulative mix, close to the real boards of the data folder.
-        if r < 0.45:
-            return Part(self.ref("C"), "C", ["1", "2"], sheet)
-        if r < 0.70:
-            return Part(self.ref("R"), "R", ["1", "2"], sheet)
-        if r < 0.73:
-            return Part(self.ref("FB"), "L", ["1", "2"], sheet)
-        if r < 0.745:
-            return Part(self.ref("L"), "L", ["1", "2"], sheet)
-        if r < 0.77:
-            return Part(self.ref("D"), "D", ["1", "2"], sheet)
-        if r < 0.78:
-            return Part(self.ref("F"), "L", ["1", "2"], sheet)
-        if r < 0.82:
-            return Part(self.ref("TP"), "TP", ["1", "2"], sheet)
-        if r < 0.835:
-            return Part(self.ref("Q"), "Q", ["1", "2", "3"], sheet)
-        if r < 0.86:
-            n = self.rng.choice([3, 5, 5, 6, 8, 8])
-            return Part(self.ref("U"), "REG", [str(i) for i in range(1, n + 1)], sheet)
-        if r < 0.87:
-            n = self.rng.choice([4, 8, 8])
-            return Part(self.ref("RN"), "RN", [str(i) for i in range(1, n + 1)], sheet)
-        if r < 0.875:
-            return Part(self.ref("Y"), "Y", ["1", "2", "3", "4"], sheet)
-        if r < 0.94:
-            n = self.rng.choice([8, 8, 10, 14, 16, 16, 20, 24, 28, 32, 32, 36,
-                                 40, 44, 48, 48, 56, 64, 64, 80, 100])
-            return Part(self.ref("U"), "IC", [str(i) for i in range(1, n + 1)], sheet)
-        if r < 0.965:
-            n = self.rng.choice([2, 3, 4, 4, 6, 8, 10, 12, 16, 20, 24, 40])
-            return Part(self.ref("J"), "J", [str(i) for i in range(1, n + 1)], sheet)
-        if r < 0.996:
-            n = self.rng.choice([2, 3, 4, 5, 6])
-            return Part(self.ref("D"), "D", [str(i) for i in range(1, n + 1)], sheet)
+        for upto, prefix, kind, pins in self.PART_MIX:
+            if r < upto:
+                n = pins if isinstance(pins, int) else self.rng.choice(pins)
+                return Part(self.ref(prefix), kind, [str(i) for i in range(1, n + 1)], sheet)
         return self.draw_large(sheet)
 
     def draw_large(self, sheet):

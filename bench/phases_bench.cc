@@ -211,18 +211,16 @@ void BM_Build(benchmark::State& state, const std::string& path) {
       passes, benchmark::Counter::kAvgIterations);
 }
 
-void BM_List(benchmark::State& state, const std::string& path) {
-  Model& model = ModelOf(path);
-  if (!model.listRecord) {
-    state.SkipWithError("the file has no #list record");
-    return;
-  }
+// Runs one listing of the model per iteration and reports the bytes and
+// lines it writes.
+template <typename Listing>
+void MeasureListing(benchmark::State& state, Model& model, Listing listing) {
   uint64_t bytes = 0;
   uint64_t lines = 0;
   for (auto _ : state) {
     model.engine->bytes = 0;
     model.engine->lines = 0;
-    model.engine->List(model.listRecord.get());
+    listing();
     bytes = model.engine->bytes;
     lines = model.engine->lines;
   }
@@ -232,22 +230,19 @@ void BM_List(benchmark::State& state, const std::string& path) {
   state.counters["out_lines"] = static_cast<double>(lines);
 }
 
+void BM_List(benchmark::State& state, const std::string& path) {
+  Model& model = ModelOf(path);
+  if (!model.listRecord) {
+    state.SkipWithError("the file has no #list record");
+    return;
+  }
+  MeasureListing(state, model, [&model] { model.engine->List(model.listRecord.get()); });
+}
+
 void BM_AllList(benchmark::State& state, const std::string& path) {
   Model& model = ModelOf(path);
-  uint64_t bytes = 0;
-  uint64_t lines = 0;
-  for (auto _ : state) {
-    model.engine->bytes = 0;
-    model.engine->lines = 0;
-    // The listing reads no item of its record.
-    model.engine->AllList(nullptr);
-    bytes = model.engine->bytes;
-    lines = model.engine->lines;
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
-  state.SetItemsProcessed(static_cast<int64_t>(lines) * state.iterations());
-  state.counters["out_bytes"] = static_cast<double>(bytes);
-  state.counters["out_lines"] = static_cast<double>(lines);
+  // The listing reads no item of its record.
+  MeasureListing(state, model, [&model] { model.engine->AllList(nullptr); });
 }
 
 // The cost of the two clock reads around each dispatched record.

@@ -16,8 +16,6 @@ using velmo::NONE;
 
 namespace {
 
-FuzzInput* input = nullptr;
-
 class MemoryNetCsvInf_T : public NetCsvInf_T {
  public:
   void Put(const char* text) override {
@@ -30,15 +28,8 @@ class MemoryNetCsvInf_T : public NetCsvInf_T {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SilenceStdout();
-  input = new FuzzInput();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  input->Fill(data, size);
-  velmo::CsvInf_T csv(input->path());
+  velmo::CsvInf_T csv(InputFile(data, size));
   if (csv.IsOpenError())
     abort();
   MemoryNetCsvInf_T engine;

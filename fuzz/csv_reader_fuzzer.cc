@@ -16,8 +16,6 @@ using velmo::NONE;
 
 namespace {
 
-FuzzInput* input = nullptr;
-
 // Whether `item` holds only printable ASCII and whole double-byte pairs
 // (the same lead and trail ranges as the reader's).
 bool CleanBytes(const char* item, size_t length) {
@@ -37,15 +35,8 @@ bool CleanBytes(const char* item, size_t length) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SilenceStdout();
-  input = new FuzzInput();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  input->Fill(data, size);
-  velmo::CsvInf_T csv(input->path());
+  velmo::CsvInf_T csv(InputFile(data, size));
   if (csv.IsOpenError())
     abort();
   int32_t line = 0;

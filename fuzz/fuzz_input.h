@@ -56,4 +56,16 @@ inline void SilenceStdout() {
   }
 }
 
+// The path of a file that holds `size` bytes at `data`: the target's one
+// memory file, refilled. The first call also silences standard output.
+inline const char* InputFile(const uint8_t* data, size_t size) {
+  static FuzzInput* input = nullptr;
+  if (input == nullptr) {
+    SilenceStdout();
+    input = new FuzzInput();
+  }
+  input->Fill(data, size);
+  return input->path();
+}
+
 #endif  // TAVRIN_FUZZ_FUZZ_INPUT_H_

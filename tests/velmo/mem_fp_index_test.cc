@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "named.h"
 #include "velmo/mem_fp.h"
 #include "velmo/none.h"
 #include "velmo/schar.h"
@@ -20,12 +21,6 @@ using velmo::NONE;
 using velmo::sChar;
 
 namespace {
-
-struct Named {
-  sChar* name;
-  explicit Named(const std::string& text) : name(new sChar(text.c_str())) {}
-  ~Named() { delete name; }
-};
 
 // One list and the elements it holds, owned here.
 class Subject {
@@ -117,7 +112,7 @@ void RunDifferential(uint32_t seed, int steps, int names, bool sorted) {
                                                              : static_cast<int>(random() % names) - 1);
       std::vector<std::string> results;
       for (Subject* s : subjects) {
-        Named* element = new Named(name);
+        Named* element = new Named(name.c_str());
         s->key.name = element->name->Get();
         s->key.data = element;
         Named* stored = static_cast<Named*>(s->list.Insert());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "named.h"
 #include "velmo/none.h"
 #include "velmo/schar.h"
 
@@ -15,13 +16,6 @@ using velmo::NONE;
 using velmo::sChar;
 
 namespace {
-
-// An element of a name-ordered list: its first field is its name.
-struct Named {
-  sChar* name;
-  explicit Named(const char* text) : name(new sChar(text)) {}
-  ~Named() { delete name; }
-};
 
 // A list of named elements that owns them, the way the engine's owners do:
 // it destroys the elements, then the list frees only its nodes.
