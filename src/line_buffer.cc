@@ -26,9 +26,7 @@ void LineBuffer_T::Clear() {
   text[0] = '\0';
 }
 
-void LineBuffer_T::Reserve(size_t more) {
-  if (length + more < capacity)
-    return;
+void LineBuffer_T::Grow(size_t more) {
   size_t grown = capacity;
   while (length + more >= grown)
     grown *= 2;
@@ -41,13 +39,6 @@ void LineBuffer_T::Reserve(size_t more) {
 
 void LineBuffer_T::Add(const char* bytes) {
   Add(bytes, strlen(bytes));
-}
-
-void LineBuffer_T::Add(const char* bytes, size_t count) {
-  Reserve(count);
-  memcpy(text + length, bytes, count);
-  length += count;
-  text[length] = '\0';
 }
 
 void LineBuffer_T::AddEscaped(const char* name) {

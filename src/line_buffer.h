@@ -11,6 +11,7 @@
 #define TAVRIN_LINE_BUFFER_H_
 
 #include <cstddef>
+#include <cstring>
 
 class LineBuffer_T {
  public:
@@ -30,7 +31,13 @@ class LineBuffer_T {
 
   // Appends `bytes` as they stand.
   void Add(const char* bytes);
-  void Add(const char* bytes, size_t count);
+  void Add(const char* bytes, size_t count) {
+    if (length + count >= capacity)
+      Grow(count);
+    memcpy(text + length, bytes, count);
+    length += count;
+    text[length] = '\0';
+  }
 
   // Appends `name` as one CSV field.
   void AddField(const char* name);
@@ -40,7 +47,7 @@ class LineBuffer_T {
   void AddField(const char* first, char separator, const char* second);
 
  private:
-  void Reserve(size_t more);
+  void Grow(size_t more);
   void AddEscaped(const char* name);
 
   char* text;

@@ -76,15 +76,15 @@ class ConnectingPorts {
   std::unordered_map<const mod_T*, std::vector<Entry>> sorted;
 };
 
-// The entries of each batch's first members, formatted once per listing.
-// Every port of a batch shares its member list and net, so all its port
-// lines list the same modules with the same connecting ports; only the
-// port's own module is left out, so the first listMax + 1 members are all
-// a line can show.
+// The entries of each batch's first members, formatted once per listing,
+// after the batch's net as a field and its comma. Every port of a batch
+// shares its member list and net, so all its port lines list the same
+// modules with the same connecting ports; only the port's own module is
+// left out, so the first listMax + 1 members are all a line can show.
 class BatchEntries {
  public:
-  BatchEntries(int32_t listMax, ConnectingPorts* connecting)
-      : wanted(listMax + 1), ports(connecting) {}
+  BatchEntries(int32_t batchCount, int32_t listMax, ConnectingPorts* connecting)
+      : made(static_cast<size_t>(batchCount), kNotMade), wanted(listMax + 1), ports(connecting) {}
 
   struct Entry {
     mod_T* mod;
@@ -92,12 +92,42 @@ class BatchEntries {
     size_t length;
   };
 
-  // The entries of the batch whose ports have `members` and `net`.
-  const std::vector<Entry>& Of(MEM_FP* members, const velmo::sChar* net) {
-    auto found = cache.find(members);
-    if (found != cache.end())
-      return found->second;
-    std::vector<Entry>& entries = cache[members];
+  // The batch's net field with its comma, from Text() + `*netFrom` on for
+  // `*netLength` bytes, and the entries of its first members; in `entries`
+  // from `*first` on, for `*count` entries.
+  void Of(const node_T* port, size_t* netFrom, size_t* netLength, size_t* first, size_t* count) {
+    size_t& at = made[static_cast<size_t>(port->batch)];
+    if (at == kNotMade) {
+      at = batches.size();
+      Make(port->members, port->net);
+    }
+    const Batch& batch = batches[at];
+    *netFrom = batch.netFrom;
+    *netLength = batch.netLength;
+    *first = batch.firstEntry;
+    *count = batch.entryCount;
+  }
+
+  const char* Text() const { return text.Get(); }
+  const Entry* Entries() const { return entries.data(); }
+
+ private:
+  static const size_t kNotMade = static_cast<size_t>(-1);
+
+  struct Batch {
+    size_t netFrom;
+    size_t netLength;
+    size_t firstEntry;
+    size_t entryCount;
+  };
+
+  void Make(MEM_FP* members, const velmo::sChar* net) {
+    Batch batch;
+    batch.netFrom = text.Length();
+    text.AddField(net->Get());
+    text.Add(",", 1);
+    batch.netLength = text.Length() - batch.netFrom;
+    batch.firstEntry = entries.size();
     int32_t count = 0;
     for (members->First(); members->Node() != NONE && count < wanted; members->Next()) {
       mod_T* other = static_cast<mod_T*>(members->Data());
@@ -110,61 +140,68 @@ class BatchEntries {
       entries.push_back(Entry{other, from, text.Length() - from});
       ++count;
     }
-    return entries;
+    batch.entryCount = static_cast<size_t>(count);
+    batches.push_back(batch);
   }
 
-  const char* Text() const { return text.Get(); }
-
- private:
+  std::vector<size_t> made;  // by batch number: its place in `batches`
+  std::vector<Batch> batches;
+  std::vector<Entry> entries;
   int32_t wanted;
   ConnectingPorts* ports;
-  std::unordered_map<const MEM_FP*, std::vector<Entry>> cache;
   LineBuffer_T text;
 };
+
+// Lines are gathered into pieces of about this size before they go to Put.
+const size_t kPieceBytes = 64 * 1024;
 
 }  // namespace
 
 void NetCsvInf_T::DoAllList(velmo::CsvInf_T*) {
-  LineBuffer_T line;
+  LineBuffer_T out;
   ConnectingPorts connecting;
-  BatchEntries batchEntries(listMax, &connecting);
+  BatchEntries batchEntries(batchCount, listMax, &connecting);
   for (modules->First(); modules->Node() != NONE; modules->Next()) {
     mod_T* mod = static_cast<mod_T*>(modules->Data());
-    line.Clear();
-    line.Add("#module,");
-    line.AddField(mod->name->Get());
-    line.Add("\n");
-    Put(line.Get());
+    out.Add("#module,", 8);
+    out.AddField(mod->name->Get());
+    out.Add("\n", 1);
 
     MEM_FP* ports = mod->ports;
     for (ports->First(); ports->Node() != NONE; ports->Next()) {
       node_T* port = static_cast<node_T*>(ports->Data());
-      line.Clear();
-      line.Add(",#port,");
-      line.AddField(port->port->Get());
-      line.Add(",");
-      line.AddField(port->net->Get());
-      line.Add(",");
+      out.Add(",#port,", 7);
+      out.AddField(port->port->Get());
+      out.Add(",", 1);
       // Making the batch's entries may walk this module's own ports (it is
       // one of the batch's members): keep our place in them.
       velmo::MemNode_T* place = ports->Node();
-      const std::vector<BatchEntries::Entry>& entries = batchEntries.Of(port->members, port->net);
+      size_t netFrom, netLength, first, count;
+      batchEntries.Of(port, &netFrom, &netLength, &first, &count);
       ports->SetCursor(place);
-      int32_t count = 0;
-      for (const BatchEntries::Entry& entry : entries) {
+      const char* text = batchEntries.Text();
+      out.Add(text + netFrom, netLength);
+      const BatchEntries::Entry* entry = batchEntries.Entries() + first;
+      int32_t written = 0;
+      for (const BatchEntries::Entry* end = entry + count; entry != end; ++entry) {
         // Names are unique among modules, so the record is the module.
-        if (entry.mod == mod)
+        if (entry->mod == mod)
           continue;
-        if (count > 0)
-          line.Add(",");
-        line.Add(batchEntries.Text() + entry.from, entry.length);
-        if (++count == listMax) {
-          line.Add(kCutOffMark);
+        if (written > 0)
+          out.Add(",", 1);
+        out.Add(text + entry->from, entry->length);
+        if (++written == listMax) {
+          out.Add(kCutOffMark, sizeof kCutOffMark - 1);
           break;
         }
       }
-      line.Add("\n");
-      Put(line.Get());
+      out.Add("\n", 1);
+      if (out.Length() >= kPieceBytes) {
+        Put(out.Get());
+        out.Clear();
+      }
     }
   }
+  if (!out.Empty())
+    Put(out.Get());
 }

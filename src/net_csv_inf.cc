@@ -1,5 +1,7 @@
 #include "net_csv_inf.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "velmo/none.h"
@@ -12,15 +14,15 @@ NetCsvInf_T::NetCsvInf_T()
     : key(nullptr),
       modules(nullptr),
       netName(new sChar("")),
-      netModules(nullptr),
+      openNet(0),
       pending(NONE),
       noList(nullptr),
       listMax(5),
       batches(nullptr),
+      batchCount(0),
       listNumber(0) {
   key = new velmo::MemHeader_T();
   modules = new MEM_FP(key);
-  netModules = new MEM_FP(key);
   noList = new MEM_FP(key);
   batches = new MEM_FP(key);
 }
@@ -53,7 +55,6 @@ NetCsvInf_T::~NetCsvInf_T() {
   }
   delete batches;
   delete modules;
-  delete netModules;
   delete noList;
   delete key;
   delete netName;
@@ -84,13 +85,35 @@ void NetCsvInf_T::Dispatch(velmo::CsvInf_T* csv) {
 void NetCsvInf_T::CloseNet() {
   // The batch's ports already refer to its member list: fill it once.
   if (pending != NONE) {
-    for (netModules->First(); netModules->Node() != NONE; netModules->Next()) {
-      key->data = netModules->Data();
+    SortNetModules();
+    for (mod_T* mod : netModules) {
+      key->data = mod;
       pending->members->Append();
     }
     pending = NONE;
   }
-  netModules->Clear();
+  netModules.clear();
+  ++openNet;
+}
+
+// Puts the pending batch's modules in name order. A batch that holds a
+// good part of all modules (a ground net) is picked from the sorted module
+// list in one walk; a smaller one is sorted.
+void NetCsvInf_T::SortNetModules() {
+  double joined = static_cast<double>(netModules.size());
+  if (joined * std::log2(joined + 1) * 2 > modules->Count()) {
+    netModules.clear();
+    for (modules->First(); modules->Node() != NONE; modules->Next()) {
+      mod_T* mod = static_cast<mod_T*>(modules->Data());
+      if (mod->joined == openNet)
+        netModules.push_back(mod);
+    }
+    return;
+  }
+  // strcmp orders as unsigned bytes, as the lists do.
+  std::sort(netModules.begin(), netModules.end(), [](const mod_T* a, const mod_T* b) {
+    return strcmp(a->name->Get(), b->name->Get()) < 0;
+  });
 }
 
 void NetCsvInf_T::DoNode(velmo::CsvInf_T* csv) {
@@ -120,15 +143,18 @@ void NetCsvInf_T::DoNoList(velmo::CsvInf_T* csv) {
 }
 
 mod_T* NetCsvInf_T::FindOrAddModule(const char* name) {
-  key->name = name;
-  if (modules->Find() == 0)
-    return static_cast<mod_T*>(modules->Data());
-  mod_T* mod = new mod_T;
+  mod_T* mod = static_cast<mod_T*>(moduleNames.Find(name));
+  if (mod != NONE)
+    return mod;
+  mod = new mod_T;
   mod->key = key;
   mod->ports = new MEM_FP(key);
   mod->name = new sChar(name);
+  mod->joined = openNet - 1;
+  key->name = name;
   key->data = mod;
   modules->Insert();
+  moduleNames.Add(mod);
   return mod;
 }
 
@@ -137,6 +163,7 @@ void NetCsvInf_T::AddPort(mod_T* mod, const char* port) {
     pending = new batch_T;
     pending->net = new sChar(netName->Get());
     pending->members = new MEM_FP(key);
+    pending->number = batchCount++;
     key->data = pending;
     batches->Append();
   }
@@ -146,6 +173,7 @@ void NetCsvInf_T::AddPort(mod_T* mod, const char* port) {
   node->port = new sChar(port);
   node->net = pending->net;
   node->done = 0;
+  node->batch = pending->number;
   key->name = port;
   key->data = node;
   mod->ports->Insert();
@@ -167,10 +195,10 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
     }
     const char* module = csv->GetItem(moduleIndex);
     mod_T* mod = FindOrAddModule(module);
-    key->name = module;
-    key->data = mod;
-    if (netModules->Find() != 0)
-      netModules->Insert();
+    if (mod->joined != openNet) {
+      mod->joined = openNet;
+      netModules.push_back(mod);
+    }
     pairs.push_back(Pair{mod, i});
     moduleIndex = -1;
   }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "name_index.h"
 #include "velmo/csv_inf.h"
 #include "velmo/mem_fp.h"
 #include "velmo/pool.h"
@@ -26,6 +27,7 @@ struct mod_T : velmo::PoolObject {
   velmo::sChar* name;         // first field: the lists order by it
   velmo::MemHeader_T* key;    // the model's key, not owned
   velmo::MEM_FP* ports;       // node_T, ascending by port name, owned
+  uint64_t joined;            // the last open net it joined (see openNet)
 };
 
 // One port of one module. Owns its port name. All ports of one batch carry
@@ -38,6 +40,7 @@ struct node_T : velmo::PoolObject {
   velmo::MemHeader_T* key;    // the model's key, not owned
   uint8_t done;               // the number of the last "#list" table that
                               // wrote the port (0: none)
+  int32_t batch;              // its batch's number, from 0 in the order made
 };
 
 // One batch: the ports declared between two commits of the open net. Its
@@ -48,6 +51,7 @@ struct node_T : velmo::PoolObject {
 struct batch_T : velmo::PoolObject {
   velmo::sChar* net;          // owned
   velmo::MEM_FP* members;     // mod_T, ascending by name; owned, not them
+  int32_t number;             // from 0, in the order made
 };
 
 // One net name excluded from "#list" tables.
@@ -90,16 +94,23 @@ class NetCsvInf_T {
  private:
   mod_T* FindOrAddModule(const char* name);
   void AddPort(mod_T* mod, const char* port);
+  void SortNetModules();
 
   velmo::MemHeader_T* key;
   velmo::MEM_FP* modules;     // mod_T, ascending by name, owned
   velmo::sChar* netName;      // the open net's name
-  velmo::MEM_FP* netModules;  // mod_T of the pending batch, by name
+  // The modules of the pending batch, each once, in the order they joined;
+  // sorted by name when the batch is committed. A module is in it when its
+  // `joined` equals `openNet`, which counts the commits.
+  std::vector<mod_T*> netModules;
+  uint64_t openNet;
   batch_T* pending;           // the pending batch, NONE until a port is made
   velmo::MEM_FP* noList;      // dmy_T, ascending by name, owned
   int32_t listMax;            // entries on one "#all_list" port line
   velmo::MEM_FP* batches;     // batch_T in order made (pending too), owned
+  int32_t batchCount;
   uint8_t listNumber;         // the number of the last "#list" table, mod 255
+  NameIndex_T moduleNames;    // `modules` by exact name, for lookups
 
   // The pairs of the "#con" record being handled: its modules, found or
   // made in the first pass, and the index of each one's port item.

@@ -17,13 +17,23 @@ namespace velmo {
 // For the name ordering each node also keeps the first eight bytes of its
 // element's name, so that most steps of a search compare two integers and
 // touch no element; only equal prefixes fall back to the full comparison.
+//
+// Every node records its own size after the list links, so that its
+// storage goes back to the pool's right size class.
 struct MemIndexNode_T {
   MemNode_T node;  // first: a MemIndexNode_T* is also its MemNode_T*
+  uint32_t bytes;
+  uint32_t priority;
   MemIndexNode_T* left;
   MemIndexNode_T* right;
   MemIndexNode_T* parent;
   uint64_t prefix;
-  uint32_t priority;
+};
+
+// A node made by Append: the list links and the size.
+struct MemPlainNode_T {
+  MemNode_T node;
+  uint32_t bytes;
 };
 
 namespace {
@@ -35,7 +45,7 @@ void* AllocNode(int32_t bytes) {
 
 void FreeNode(void* storage) {
   if (storage != NONE)
-    PoolFree(storage);
+    PoolFree(storage, reinterpret_cast<MemPlainNode_T*>(storage)->bytes);
 }
 
 void* TakeData(MemHeader_T* key) {
@@ -123,6 +133,18 @@ int CompareNumber(MemHeader_T* key, void* element) {
 }
 
 static_assert(sizeof(MemIndexNode_T) <= kPoolMax, "list nodes come from the pool");
+static_assert(offsetof(MemIndexNode_T, bytes) == offsetof(MemPlainNode_T, bytes),
+              "every node keeps its size in the same place");
+static_assert(sizeof(MEM_FP) <= kPoolMax, "lists come from the pool");
+
+void* MEM_FP::operator new(size_t bytes) {
+  return PoolAlloc(bytes);
+}
+
+void MEM_FP::operator delete(void* storage, size_t bytes) {
+  if (storage != nullptr)
+    PoolFree(storage, bytes);
+}
 
 MEM_FP::MEM_FP(MemHeader_T* listKey) {
   Init(listKey);
@@ -286,7 +308,7 @@ void* MEM_FP::Insert() {
 
 void* MEM_FP::Append() {
   void* element = takeData(key);
-  MemNode_T* node = NewNode(static_cast<int32_t>(sizeof(MemNode_T)));
+  MemNode_T* node = NewNode(static_cast<int32_t>(sizeof(MemPlainNode_T)));
   node->data = element;
   cursor = tail;
   LinkAfter(node);
@@ -328,6 +350,7 @@ void MEM_FP::Clear() {
 
 MemNode_T* MEM_FP::NewNode(int32_t bytes) {
   MemNode_T* node = static_cast<MemNode_T*>(allocNode(bytes));
+  reinterpret_cast<MemPlainNode_T*>(node)->bytes = static_cast<uint32_t>(bytes);
   node->prev = NONE;
   node->next = NONE;
   node->data = NONE;

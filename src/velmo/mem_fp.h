@@ -25,6 +25,7 @@
 #ifndef VELMO_MEM_FP_H_
 #define VELMO_MEM_FP_H_
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velmo {
@@ -67,6 +68,11 @@ class MEM_FP {
 
   MEM_FP(const MEM_FP&) = delete;
   MEM_FP& operator=(const MEM_FP&) = delete;
+
+  // Lists are made with the records that hold them and come from the same
+  // pool, next to them in memory.
+  static void* operator new(size_t bytes);
+  static void operator delete(void* storage, size_t bytes);
 
   // Makes the head current and returns it (NONE when empty).
   MemNode_T* First();

@@ -13,7 +13,7 @@ void* PoolAlloc(size_t bytes) {
   return ::operator new(bytes);
 }
 
-void PoolFree(void* storage) {
+void PoolFree(void* storage, size_t) {
   ::operator delete(storage);
 }
 
@@ -21,15 +21,12 @@ void PoolFree(void* storage) {
 
 namespace {
 
-const size_t kSlabSize = 64 * 1024;
+const size_t kSlabSize = 256 * 1024;
 const size_t kGrain = 8;  // object alignment and size-class step
 const size_t kClasses = kPoolMax / kGrain;
 
-// Slabs are aligned to their size, so the slab (and the size class) of any
-// object is found from its address alone.
 struct Slab {
   Slab* next;
-  size_t sizeClass;
 };
 const size_t kSlabHeader = (sizeof(Slab) + kGrain - 1) / kGrain * kGrain;
 
@@ -37,61 +34,58 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
-struct SizeClass {
-  Slab* slabs = nullptr;
-  FreeBlock* free = nullptr;
-  char* bump = nullptr;     // next never-used object in the newest slab
-  char* bumpEnd = nullptr;
-  size_t live = 0;
-};
+Slab* slabs = nullptr;
+char* bump = nullptr;  // next never-used byte of the newest slab
+char* bumpEnd = nullptr;
+FreeBlock* freeBlocks[kClasses] = {};
+size_t live = 0;
 
-SizeClass classes[kClasses];
+size_t ClassOf(size_t bytes) {
+  return bytes == 0 ? 0 : (bytes - 1) / kGrain;
+}
 
-void ReleaseSlabs(SizeClass& sizeClass) {
-  while (sizeClass.slabs != nullptr) {
-    Slab* next = sizeClass.slabs->next;
-    ::operator delete(sizeClass.slabs, std::align_val_t(kSlabSize));
-    sizeClass.slabs = next;
+void ReleaseSlabs() {
+  while (slabs != nullptr) {
+    Slab* next = slabs->next;
+    ::operator delete(slabs);
+    slabs = next;
   }
-  sizeClass.free = nullptr;
-  sizeClass.bump = nullptr;
-  sizeClass.bumpEnd = nullptr;
+  for (FreeBlock*& blocks : freeBlocks)
+    blocks = nullptr;
+  bump = nullptr;
+  bumpEnd = nullptr;
 }
 
 }  // namespace
 
 void* PoolAlloc(size_t bytes) {
-  size_t index = bytes == 0 ? 0 : (bytes - 1) / kGrain;
-  SizeClass& sizeClass = classes[index];
-  ++sizeClass.live;
-  if (sizeClass.free != nullptr) {
-    FreeBlock* block = sizeClass.free;
-    sizeClass.free = block->next;
+  size_t index = ClassOf(bytes);
+  ++live;
+  if (freeBlocks[index] != nullptr) {
+    FreeBlock* block = freeBlocks[index];
+    freeBlocks[index] = block->next;
     return block;
   }
   size_t objectSize = (index + 1) * kGrain;
-  if (sizeClass.bump == nullptr || sizeClass.bump + objectSize > sizeClass.bumpEnd) {
-    Slab* slab = static_cast<Slab*>(::operator new(kSlabSize, std::align_val_t(kSlabSize)));
-    slab->next = sizeClass.slabs;
-    slab->sizeClass = index;
-    sizeClass.slabs = slab;
-    sizeClass.bump = reinterpret_cast<char*>(slab) + kSlabHeader;
-    sizeClass.bumpEnd = reinterpret_cast<char*>(slab) + kSlabSize;
+  if (bump == nullptr || objectSize > static_cast<size_t>(bumpEnd - bump)) {
+    Slab* slab = static_cast<Slab*>(::operator new(kSlabSize));
+    slab->next = slabs;
+    slabs = slab;
+    bump = reinterpret_cast<char*>(slab) + kSlabHeader;
+    bumpEnd = reinterpret_cast<char*>(slab) + kSlabSize;
   }
-  void* object = sizeClass.bump;
-  sizeClass.bump += objectSize;
+  void* object = bump;
+  bump += objectSize;
   return object;
 }
 
-void PoolFree(void* storage) {
-  uintptr_t address = reinterpret_cast<uintptr_t>(storage);
-  Slab* slab = reinterpret_cast<Slab*>(address & ~(static_cast<uintptr_t>(kSlabSize) - 1));
-  SizeClass& sizeClass = classes[slab->sizeClass];
+void PoolFree(void* storage, size_t bytes) {
   FreeBlock* block = static_cast<FreeBlock*>(storage);
-  block->next = sizeClass.free;
-  sizeClass.free = block;
-  if (--sizeClass.live == 0)
-    ReleaseSlabs(sizeClass);
+  size_t index = ClassOf(bytes);
+  block->next = freeBlocks[index];
+  freeBlocks[index] = block;
+  if (--live == 0)
+    ReleaseSlabs();
 }
 
 #endif  // TAVRIN_SANITIZED
@@ -104,7 +98,7 @@ void PoolObject::operator delete(void* storage, size_t bytes) {
   if (storage == nullptr)
     return;
   if (bytes <= kPoolMax)
-    PoolFree(storage);
+    PoolFree(storage, bytes);
   else
     ::operator delete(storage);
 }

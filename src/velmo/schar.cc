@@ -15,8 +15,9 @@ char* NewText(size_t bytes) {
 }
 
 void FreeText(char* text) {
-  if (strlen(text) + 1 <= kPoolMax)
-    PoolFree(text);
+  size_t bytes = strlen(text) + 1;
+  if (bytes <= kPoolMax)
+    PoolFree(text, bytes);
   else
     delete[] text;
 }

@@ -36,7 +36,7 @@ TEST(Pool, ObjectsNeverOverlap) {
       const Block& block = blocks.back();
       for (size_t j = 0; j < block.size; ++j)
         ASSERT_EQ(block.fill, block.storage[j]);
-      velmo::PoolFree(block.storage);
+      velmo::PoolFree(block.storage, block.size);
       blocks.pop_back();
     }
   }
