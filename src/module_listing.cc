@@ -112,7 +112,7 @@ class BatchEntries {
   const Entry* Entries() const { return entries.data(); }
 
  private:
-  static const size_t kNotMade = static_cast<size_t>(-1);
+  static constexpr size_t kNotMade = static_cast<size_t>(-1);
 
   struct Batch {
     size_t netFrom;
