@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace velmo {
 
 #if defined(TAVRIN_SANITIZED)
@@ -21,12 +25,19 @@ void PoolFree(void* storage, size_t) {
 
 namespace {
 
+// The first slabs are small, so that a small model costs little memory.
+// Once a model has grown past kSmallSlabs of them, slabs become 2 MiB, aligned
+// so that the system can back each with one huge page: a large model then
+// takes far fewer page faults.
 const size_t kSlabSize = 256 * 1024;
+const size_t kSmallSlabs = 16;
+const size_t kLargeSlabSize = 2 * 1024 * 1024;
 const size_t kGrain = 8;  // object alignment and size-class step
 const size_t kClasses = kPoolMax / kGrain;
 
 struct Slab {
   Slab* next;
+  size_t bytes;
 };
 const size_t kSlabHeader = (sizeof(Slab) + kGrain - 1) / kGrain * kGrain;
 
@@ -35,6 +46,7 @@ struct FreeBlock {
 };
 
 Slab* slabs = nullptr;
+size_t slabCount = 0;
 char* bump = nullptr;  // next never-used byte of the newest slab
 char* bumpEnd = nullptr;
 FreeBlock* freeBlocks[kClasses] = {};
@@ -47,9 +59,13 @@ size_t ClassOf(size_t bytes) {
 void ReleaseSlabs() {
   while (slabs != nullptr) {
     Slab* next = slabs->next;
-    ::operator delete(slabs);
+    if (slabs->bytes == kLargeSlabSize)
+      ::operator delete(slabs, std::align_val_t(kLargeSlabSize));
+    else
+      ::operator delete(slabs);
     slabs = next;
   }
+  slabCount = 0;
   for (FreeBlock*& blocks : freeBlocks)
     blocks = nullptr;
   bump = nullptr;
@@ -68,11 +84,23 @@ void* PoolAlloc(size_t bytes) {
   }
   size_t objectSize = (index + 1) * kGrain;
   if (bump == nullptr || objectSize > static_cast<size_t>(bumpEnd - bump)) {
-    Slab* slab = static_cast<Slab*>(::operator new(kSlabSize));
+    size_t slabBytes = slabCount < kSmallSlabs ? kSlabSize : kLargeSlabSize;
+    void* storage;
+    if (slabBytes == kLargeSlabSize) {
+      storage = ::operator new(slabBytes, std::align_val_t(kLargeSlabSize));
+#if defined(MADV_HUGEPAGE)
+      madvise(storage, slabBytes, MADV_HUGEPAGE);  // a hint; failure changes nothing
+#endif
+    } else {
+      storage = ::operator new(slabBytes);
+    }
+    Slab* slab = static_cast<Slab*>(storage);
     slab->next = slabs;
+    slab->bytes = slabBytes;
     slabs = slab;
+    ++slabCount;
     bump = reinterpret_cast<char*>(slab) + kSlabHeader;
-    bumpEnd = reinterpret_cast<char*>(slab) + kSlabSize;
+    bumpEnd = reinterpret_cast<char*>(slab) + slabBytes;
   }
   void* object = bump;
   bump += objectSize;
