@@ -9,31 +9,30 @@
 
 namespace velmo {
 
-// A node made by Insert carries its place in the index behind the list links:
-// a treap ordered like the list (in-order = list order) and heap-ordered by a
-// random priority, so its depth is O(log n) whatever the order of insertion.
-// Only the index's own links use null; the list links keep NONE.
+// A list that keeps an index gives each of its nodes an entry in it: a treap
+// ordered like the list (in-order = list order) and heap-ordered by a random
+// priority, so its depth is O(log n) whatever the order of insertion. The
+// entries live beside the nodes, so that the many short lists that never
+// reach the index size carry nothing for it. Only the index's own links use
+// null; the list links keep NONE.
 //
-// For the name ordering each node also keeps the first eight bytes of its
+// For the name ordering each entry also keeps the first eight bytes of its
 // element's name, so that most steps of a search compare two integers and
 // touch no element; only equal prefixes fall back to the full comparison.
-//
-// Every node records its own size after the list links, so that its
-// storage goes back to the pool's right size class.
 struct MemIndexNode_T {
-  MemNode_T node;  // first: a MemIndexNode_T* is also its MemNode_T*
-  uint32_t bytes;
-  uint32_t priority;
+  MemNode_T* node;
   MemIndexNode_T* left;
   MemIndexNode_T* right;
   MemIndexNode_T* parent;
   uint64_t prefix;
+  uint32_t priority;
 };
 
-// A node made by Append: the list links and the size.
-struct MemPlainNode_T {
+// The storage of every node: the links the callers see, then its entry in
+// the index (null while the list keeps none).
+struct MemListNode_T {
   MemNode_T node;
-  uint32_t bytes;
+  MemIndexNode_T* entry;
 };
 
 namespace {
@@ -45,7 +44,7 @@ void* AllocNode(int32_t bytes) {
 
 void FreeNode(void* storage) {
   if (storage != NONE)
-    PoolFree(storage, reinterpret_cast<MemPlainNode_T*>(storage)->bytes);
+    PoolFree(storage, sizeof(MemListNode_T));
 }
 
 void* TakeData(MemHeader_T* key) {
@@ -54,8 +53,22 @@ void* TakeData(MemHeader_T* key) {
 
 void ReleaseData(MemHeader_T*, void*) {}
 
-MemIndexNode_T* Indexed(MemNode_T* node) {
-  return reinterpret_cast<MemIndexNode_T*>(node);
+MemIndexNode_T*& EntryOf(MemNode_T* node) {
+  return reinterpret_cast<MemListNode_T*>(node)->entry;
+}
+
+MemIndexNode_T* NewEntry(MemNode_T* node) {
+  MemIndexNode_T* entry = static_cast<MemIndexNode_T*>(PoolAlloc(sizeof(MemIndexNode_T)));
+  entry->node = node;
+  EntryOf(node) = entry;
+  return entry;
+}
+
+void FreeEntry(MemNode_T* node) {
+  MemIndexNode_T*& entry = EntryOf(node);
+  if (entry != nullptr)
+    PoolFree(entry, sizeof(MemIndexNode_T));
+  entry = nullptr;
 }
 
 }  // namespace
@@ -132,9 +145,7 @@ int CompareNumber(MemHeader_T* key, void* element) {
   return key->number > number ? 1 : -1;
 }
 
-static_assert(sizeof(MemIndexNode_T) <= kPoolMax, "list nodes come from the pool");
-static_assert(offsetof(MemIndexNode_T, bytes) == offsetof(MemPlainNode_T, bytes),
-              "every node keeps its size in the same place");
+static_assert(sizeof(MemIndexNode_T) <= kPoolMax, "index entries come from the pool");
 static_assert(sizeof(MEM_FP) <= kPoolMax, "lists come from the pool");
 
 void* MEM_FP::operator new(size_t bytes) {
@@ -248,7 +259,8 @@ int MEM_FP::FindIndexed() {
   }
 
   bool equal = false;
-  MemNode_T* atOrAfter = reinterpret_cast<MemNode_T*>(LowerBound(&equal));
+  MemIndexNode_T* found = LowerBound(&equal);
+  MemNode_T* atOrAfter = found == nullptr ? nullptr : found->node;
   if (equal) {
     cursor = atOrAfter;
     return 0;
@@ -278,14 +290,14 @@ MemIndexNode_T* MEM_FP::LowerBound(bool* equal) {
     // Where the prefixes differ they decide, and no element is touched.
     uint64_t wanted = PrefixOf(key->name);
     MemHeader_T* searched = key;
-    return LowerBoundOf(root, [wanted, searched](MemIndexNode_T* node) {
-      if (node->prefix != wanted)
-        return node->prefix < wanted ? 1 : -1;
-      return NameOrder(searched, node->node.data);
+    return LowerBoundOf(root, [wanted, searched](MemIndexNode_T* entry) {
+      if (entry->prefix != wanted)
+        return entry->prefix < wanted ? 1 : -1;
+      return NameOrder(searched, entry->node->data);
     }, equal);
   }
-  return LowerBoundOf(root, [this](MemIndexNode_T* node) {
-    return compare(key, node->node.data);
+  return LowerBoundOf(root, [this](MemIndexNode_T* entry) {
+    return compare(key, entry->node->data);
   }, equal);
 }
 
@@ -294,7 +306,7 @@ void* MEM_FP::Insert() {
   if (r == 0)
     return Data();
   void* element = takeData(key);
-  MemNode_T* node = NewNode(static_cast<int32_t>(sizeof(MemIndexNode_T)));
+  MemNode_T* node = NewNode(static_cast<int32_t>(sizeof(MemListNode_T)));
   node->data = element;
   MemNode_T* neighbour = cursor;
   if (r == 1)
@@ -302,20 +314,19 @@ void* MEM_FP::Insert() {
   else
     LinkBefore(node);
   if (indexed)
-    IndexInsert(Indexed(node), neighbour == NONE ? 0 : r);
+    IndexInsert(NewEntry(node), neighbour == NONE ? 0 : r);
   return element;
 }
 
 void* MEM_FP::Append() {
   void* element = takeData(key);
-  MemNode_T* node = NewNode(static_cast<int32_t>(sizeof(MemPlainNode_T)));
+  MemNode_T* node = NewNode(static_cast<int32_t>(sizeof(MemListNode_T)));
   node->data = element;
   cursor = tail;
   LinkAfter(node);
-  // Appended nodes have no room for index links.
+  // An appended list is never searched: it keeps no index.
   appended = true;
-  indexed = false;
-  root = nullptr;
+  DropIndex();
   return element;
 }
 
@@ -326,31 +337,39 @@ void MEM_FP::Delete() {
     releaseData(key, cursor->data);
     cursor->data = NONE;
   }
-  if (indexed)
-    IndexRemove(Indexed(cursor));
+  if (indexed) {
+    IndexRemove(EntryOf(cursor));
+    FreeEntry(cursor);
+  }
   Unlink();
 }
 
 void MEM_FP::Clear() {
-  // The whole index goes at once rather than node by node.
+  // Every node goes, so nothing is relinked and the whole index goes at
+  // once rather than entry by entry.
+  bool hadIndex = indexed;
   indexed = false;
   root = nullptr;
   MemNode_T* node = head;
   while (node != NONE) {
-    cursor = node;
-    MemNode_T* following = NextNode();
-    Delete();
+    MemNode_T* following = node->next;
+    if (node->data != NONE)
+      releaseData(key, node->data);
+    if (hadIndex)
+      FreeEntry(node);
+    freeNode(node);
     node = following;
   }
   head = NONE;
   tail = NONE;
   cursor = NONE;
+  count = 0;
   appended = false;
 }
 
 MemNode_T* MEM_FP::NewNode(int32_t bytes) {
   MemNode_T* node = static_cast<MemNode_T*>(allocNode(bytes));
-  reinterpret_cast<MemPlainNode_T*>(node)->bytes = static_cast<uint32_t>(bytes);
+  EntryOf(node) = nullptr;
   node->prev = NONE;
   node->next = NONE;
   node->data = NONE;
@@ -415,13 +434,23 @@ void MEM_FP::Unlink() {
     cursor = predecessor;
 }
 
+// Frees every entry of the index, if there is one.
+void MEM_FP::DropIndex() {
+  if (indexed) {
+    for (MemNode_T* at = head; at != NONE; at = at->next)
+      FreeEntry(at);
+  }
+  indexed = false;
+  root = nullptr;
+}
+
 // Builds the treap of the whole (ordered) list in one pass: each node joins
 // at the right spine, below the last spine node of higher priority.
 void MEM_FP::BuildIndex() {
   root = nullptr;
   MemIndexNode_T* rightmost = nullptr;
   for (MemNode_T* at = head; at != NONE; at = at->next) {
-    MemIndexNode_T* node = Indexed(at);
+    MemIndexNode_T* node = NewEntry(at);
     seed ^= seed << 13;
     seed ^= seed >> 17;
     seed ^= seed << 5;
@@ -454,7 +483,7 @@ void MEM_FP::IndexInsert(MemIndexNode_T* node, int side) {
   seed ^= seed >> 17;
   seed ^= seed << 5;
   node->priority = seed;
-  node->prefix = compare == CompareName ? ElementPrefix(node->node.data) : 0;
+  node->prefix = compare == CompareName ? ElementPrefix(node->node->data) : 0;
   node->left = nullptr;
   node->right = nullptr;
   node->parent = nullptr;
@@ -464,7 +493,7 @@ void MEM_FP::IndexInsert(MemIndexNode_T* node, int side) {
   }
   // The new in-order neighbour hangs at the neighbour's empty side, or at
   // the nearest empty side within its subtree on that side.
-  MemIndexNode_T* at = Indexed(side == 1 ? node->node.prev : node->node.next);
+  MemIndexNode_T* at = EntryOf(side == 1 ? node->node->prev : node->node->next);
   if (side == 1) {
     if (at->right == nullptr) {
       at->right = node;

@@ -17,7 +17,7 @@
 // SetCursor().
 //
 // A list filled through Insert keeps, once it holds more than a few nodes, an
-// ordered index (a treap threaded through its nodes), so that Find and Insert
+// ordered index (a treap with one entry per node), so that Find and Insert
 // cost O(log n) instead of a walk. The index changes no result: Find still
 // answers and leaves the cursor exactly where the walk from the cursor would
 // have. Lists filled through Append are never searched and carry no index.
@@ -45,7 +45,7 @@ struct MemNode_T {
   void* data;
 };
 
-// A node made by Insert: a MemNode_T followed by its links in the index.
+// A node's entry in the list's index.
 struct MemIndexNode_T;
 
 // The name ordering: the element's first field points to the sChar holding
@@ -123,6 +123,7 @@ class MEM_FP {
   MemNode_T* NewNode(int32_t bytes);
   bool UseIndex();
   void BuildIndex();
+  void DropIndex();
   int FindIndexed();
   MemIndexNode_T* LowerBound(bool* equal);
   void IndexInsert(MemIndexNode_T* node, int side);
