@@ -10,6 +10,7 @@
 // was left out.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -48,14 +49,14 @@ class ConnectingPorts {
     }
     std::vector<Entry>& byNet = sorted[mod];
     if (byNet.empty()) {
-      int32_t order = 0;
+      byNet.reserve(static_cast<size_t>(ports->Count()));
       for (ports->First(); ports->Node() != NONE; ports->Next()) {
         node_T* port = static_cast<node_T*>(ports->Data());
-        byNet.push_back(Entry{port->net->Get(), order++, port});
+        byNet.push_back(Entry{port->net->Get(), port});
       }
-      std::sort(byNet.begin(), byNet.end(), [](const Entry& a, const Entry& b) {
-        int r = strcmp(a.net, b.net);
-        return r != 0 ? r < 0 : a.order < b.order;
+      // Stable: ports on one net stay in port order.
+      std::stable_sort(byNet.begin(), byNet.end(), [](const Entry& a, const Entry& b) {
+        return strcmp(a.net, b.net) < 0;
       });
     }
     const char* text = net->Get();
@@ -70,7 +71,6 @@ class ConnectingPorts {
  private:
   struct Entry {
     const char* net;
-    int32_t order;
     node_T* port;
   };
   std::unordered_map<const mod_T*, std::vector<Entry>> sorted;
@@ -86,47 +86,42 @@ class BatchEntries {
   BatchEntries(int32_t batchCount, int32_t listMax, ConnectingPorts* connecting)
       : made(static_cast<size_t>(batchCount), kNotMade), wanted(listMax + 1), ports(connecting) {}
 
+  // One entry: a member and the length of its text. A batch's texts follow
+  // one another in Text(), after its net field.
   struct Entry {
     mod_T* mod;
-    size_t from;  // the entry's text in Text()
     size_t length;
   };
 
-  // The batch's net field with its comma, from Text() + `*netFrom` on for
-  // `*netLength` bytes, and the entries of its first members; in `entries`
-  // from `*first` on, for `*count` entries.
-  void Of(const node_T* port, size_t* netFrom, size_t* netLength, size_t* first, size_t* count) {
-    size_t& at = made[static_cast<size_t>(port->batch)];
+  struct Batch {
+    size_t textFrom;    // the net field with its comma, then the entries
+    size_t netLength;
+    size_t firstEntry;  // in Entries()
+    size_t entryCount;
+  };
+
+  // The batch of `port`, its texts made on first use.
+  const Batch& Of(const node_T* port) {
+    uint32_t& at = made[static_cast<size_t>(port->batch)];
     if (at == kNotMade) {
-      at = batches.size();
+      at = static_cast<uint32_t>(batches.size());
       Make(port->members, port->net);
     }
-    const Batch& batch = batches[at];
-    *netFrom = batch.netFrom;
-    *netLength = batch.netLength;
-    *first = batch.firstEntry;
-    *count = batch.entryCount;
+    return batches[at];
   }
 
   const char* Text() const { return text.Get(); }
   const Entry* Entries() const { return entries.data(); }
 
  private:
-  static constexpr size_t kNotMade = static_cast<size_t>(-1);
-
-  struct Batch {
-    size_t netFrom;
-    size_t netLength;
-    size_t firstEntry;
-    size_t entryCount;
-  };
+  static constexpr uint32_t kNotMade = UINT32_MAX;
 
   void Make(MEM_FP* members, const velmo::sChar* net) {
     Batch batch;
-    batch.netFrom = text.Length();
+    batch.textFrom = text.Length();
     text.AddField(net->Get());
     text.Add(",", 1);
-    batch.netLength = text.Length() - batch.netFrom;
+    batch.netLength = text.Length() - batch.textFrom;
     batch.firstEntry = entries.size();
     int32_t count = 0;
     for (members->First(); members->Node() != NONE && count < wanted; members->Next()) {
@@ -137,14 +132,14 @@ class BatchEntries {
         text.AddField(other->name->Get());
       else
         text.AddField(other->name->Get(), '.', port->port->Get());
-      entries.push_back(Entry{other, from, text.Length() - from});
+      entries.push_back(Entry{other, text.Length() - from});
       ++count;
     }
     batch.entryCount = static_cast<size_t>(count);
     batches.push_back(batch);
   }
 
-  std::vector<size_t> made;  // by batch number: its place in `batches`
+  std::vector<uint32_t> made;  // by batch number: its place in `batches`
   std::vector<Batch> batches;
   std::vector<Entry> entries;
   int32_t wanted;
@@ -176,20 +171,22 @@ void NetCsvInf_T::DoAllList(velmo::CsvInf_T*) {
       // Making the batch's entries may walk this module's own ports (it is
       // one of the batch's members): keep our place in them.
       velmo::MemNode_T* place = ports->Node();
-      size_t netFrom, netLength, first, count;
-      batchEntries.Of(port, &netFrom, &netLength, &first, &count);
+      const BatchEntries::Batch& batch = batchEntries.Of(port);
       ports->SetCursor(place);
-      const char* text = batchEntries.Text();
-      out.Add(text + netFrom, netLength);
-      const BatchEntries::Entry* entry = batchEntries.Entries() + first;
+      const char* text = batchEntries.Text() + batch.textFrom;
+      out.Add(text, batch.netLength);
+      text += batch.netLength;
+      const BatchEntries::Entry* entry = batchEntries.Entries() + batch.firstEntry;
       int32_t written = 0;
-      for (const BatchEntries::Entry* end = entry + count; entry != end; ++entry) {
+      for (const BatchEntries::Entry* end = entry + batch.entryCount; entry != end; ++entry) {
+        const char* entryText = text;
+        text += entry->length;
         // Names are unique among modules, so the record is the module.
         if (entry->mod == mod)
           continue;
         if (written > 0)
           out.Add(",", 1);
-        out.Add(text + entry->from, entry->length);
+        out.Add(entryText, entry->length);
         if (++written == listMax) {
           out.Add(kCutOffMark, sizeof kCutOffMark - 1);
           break;
