@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "line_buffer.h"
+#include "name_index.h"
 #include "net_csv_inf.h"
+#include "port_gather.h"
 #include "velmo/none.h"
 
 using velmo::MEM_FP;
@@ -29,51 +31,90 @@ const char kCutOffMark[] = ",\x81\x60";
 // Modules with at most this many ports are searched by a walk.
 const int32_t kWalkPorts = 16;
 
-// Finds a module's connecting port on a net: its first port, in port order,
-// on that net; NONE when all of the module's pairs in that batch were
-// rejected as duplicates. Large modules (ICs with hundreds of pins, met on
-// every one of their nets) get, on first use, their ports sorted by net, so
-// that each search is a binary search rather than a walk of all the ports.
+// Finds modules' connecting ports on a net: for each module its first port,
+// in port order, on that net; NONE when all of the module's pairs in that
+// batch were rejected as duplicates. The port lists of small modules are
+// read side by side and scanned. Large modules (ICs with hundreds of pins,
+// met on every one of their nets) get, on first use, their ports sorted by
+// net, so that each search is a binary search rather than a walk of all the
+// ports.
 class ConnectingPorts {
  public:
-  node_T* Find(mod_T* mod, const velmo::sChar* net) {
-    MEM_FP* ports = mod->ports;
-    if (ports->Count() <= kWalkPorts) {
-      for (ports->First(); ports->Node() != NONE; ports->Next()) {
-        node_T* port = static_cast<node_T*>(ports->Data());
+  // The connecting ports of mods[0] to mods[count - 1] on `net`, into
+  // found[0] to found[count - 1].
+  void Find(mod_T* const* mods, size_t count, const velmo::sChar* net, node_T** found) {
+    small.clear();
+    smallAt.clear();
+    for (size_t j = 0; j < count; ++j) {
+      if (mods[j]->ports->Count() <= kWalkPorts) {
+        small.push_back(mods[j]);
+        smallAt.push_back(j);
+      } else {
+        found[j] = FindLarge(mods[j], net);
+      }
+    }
+    GatherPorts(small.data(), small.size(), &ports, &starts);
+    // Most nets met are the batch's own text; the others are read as text.
+    for (node_T* port : ports)
+      __builtin_prefetch(port->net);
+    for (size_t k = 0; k < small.size(); ++k) {
+      node_T* first = NONE;
+      for (size_t at = starts[k]; at < starts[k + 1]; ++at) {
+        node_T* port = ports[at];
         // Ports of one batch share their net text.
-        if (port->net == net || strcmp(port->net->Get(), net->Get()) == 0)
-          return port;
+        if (port->net == net || strcmp(port->net->Get(), net->Get()) == 0) {
+          first = port;
+          break;
+        }
       }
-      return NONE;
+      found[smallAt[k]] = first;
     }
-    std::vector<Entry>& byNet = sorted[mod];
-    if (byNet.empty()) {
-      byNet.reserve(static_cast<size_t>(ports->Count()));
-      for (ports->First(); ports->Node() != NONE; ports->Next()) {
-        node_T* port = static_cast<node_T*>(ports->Data());
-        byNet.push_back(Entry{port->net->Get(), port});
-      }
-      // Stable: ports on one net stay in port order.
-      std::stable_sort(byNet.begin(), byNet.end(), [](const Entry& a, const Entry& b) {
-        return strcmp(a.net, b.net) < 0;
-      });
-    }
-    const char* text = net->Get();
-    auto first = std::lower_bound(
-        byNet.begin(), byNet.end(), text,
-        [](const Entry& entry, const char* wanted) { return strcmp(entry.net, wanted) < 0; });
-    if (first == byNet.end() || strcmp(first->net, text) != 0)
-      return NONE;
-    return first->port;
   }
 
  private:
+  node_T* FindLarge(mod_T* mod, const velmo::sChar* net) {
+    std::vector<Entry>& byNet = sorted[mod];
+    if (byNet.empty()) {
+      // The ports, then their net texts, are fetched a list at a time
+      // rather than one after another.
+      MEM_FP* list = mod->ports;
+      byNet.reserve(static_cast<size_t>(list->Count()));
+      for (list->First(); list->Node() != NONE; list->Next()) {
+        node_T* port = static_cast<node_T*>(list->Data());
+        __builtin_prefetch(port);
+        byNet.push_back(Entry{0, port});
+      }
+      for (const Entry& entry : byNet)
+        __builtin_prefetch(entry.port->net);
+      for (Entry& entry : byNet)
+        entry.hash = HashName(entry.port->net->Get());
+      // Sorted by the nets' hashes, which compare as integers; stable, so
+      // that the ports of one net stay in port order.
+      std::stable_sort(byNet.begin(), byNet.end(),
+                       [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
+    }
+    // Among the ports whose net has the same hash, the first on this net.
+    const char* text = net->Get();
+    uint64_t hash = HashName(text);
+    auto at = std::lower_bound(byNet.begin(), byNet.end(), hash,
+                               [](const Entry& entry, uint64_t wanted) { return entry.hash < wanted; });
+    for (; at != byNet.end() && at->hash == hash; ++at) {
+      if (at->port->net == net || strcmp(at->port->net->Get(), text) == 0)
+        return at->port;
+    }
+    return NONE;
+  }
+
   struct Entry {
-    const char* net;
+    uint64_t hash;  // of the port's net
     node_T* port;
   };
   std::unordered_map<const mod_T*, std::vector<Entry>> sorted;
+  // Scratch of Find, kept between calls.
+  std::vector<mod_T*> small;
+  std::vector<size_t> smallAt;
+  std::vector<node_T*> ports;
+  std::vector<size_t> starts;
 };
 
 // The entries of each batch's first members, formatted once per listing,
@@ -84,7 +125,9 @@ class ConnectingPorts {
 class BatchEntries {
  public:
   BatchEntries(int32_t batchCount, int32_t listMax, ConnectingPorts* connecting)
-      : made(static_cast<size_t>(batchCount), kNotMade), wanted(listMax + 1), ports(connecting) {}
+      : made(static_cast<size_t>(batchCount), kNotMade),
+        wanted(static_cast<size_t>(listMax) + 1),
+        ports(connecting) {}
 
   // One entry: a member and the length of its text. A batch's texts follow
   // one another in Text(), after its net field.
@@ -112,6 +155,7 @@ class BatchEntries {
 
   const char* Text() const { return text.Get(); }
   const Entry* Entries() const { return entries.data(); }
+  int32_t ListMax() const { return static_cast<int32_t>(wanted - 1); }
 
  private:
   static constexpr uint32_t kNotMade = UINT32_MAX;
@@ -123,29 +167,62 @@ class BatchEntries {
     text.Add(",", 1);
     batch.netLength = text.Length() - batch.textFrom;
     batch.firstEntry = entries.size();
-    int32_t count = 0;
-    for (members->First(); members->Node() != NONE && count < wanted; members->Next()) {
-      mod_T* other = static_cast<mod_T*>(members->Data());
+    shown.clear();
+    for (members->First(); members->Node() != NONE && shown.size() < wanted; members->Next())
+      shown.push_back(static_cast<mod_T*>(members->Data()));
+    found.resize(shown.size());
+    ports->Find(shown.data(), shown.size(), net, found.data());
+    for (size_t j = 0; j < shown.size(); ++j) {
       size_t from = text.Length();
-      node_T* port = ports->Find(other, net);
-      if (port == NONE)
-        text.AddField(other->name->Get());
+      if (found[j] == NONE)
+        text.AddField(shown[j]->name->Get());
       else
-        text.AddField(other->name->Get(), '.', port->port->Get());
-      entries.push_back(Entry{other, text.Length() - from});
-      ++count;
+        text.AddField(shown[j]->name->Get(), '.', found[j]->port->Get());
+      entries.push_back(Entry{shown[j], text.Length() - from});
     }
-    batch.entryCount = static_cast<size_t>(count);
+    batch.entryCount = shown.size();
     batches.push_back(batch);
   }
 
   std::vector<uint32_t> made;  // by batch number: its place in `batches`
   std::vector<Batch> batches;
   std::vector<Entry> entries;
-  int32_t wanted;
+  size_t wanted;
   ConnectingPorts* ports;
   LineBuffer_T text;
+  // Scratch of Make: the members shown and their connecting ports.
+  std::vector<mod_T*> shown;
+  std::vector<node_T*> found;
 };
+
+// One port line: the port, its net and the other modules of its batch.
+void WritePortLine(const mod_T* mod, const node_T* port, BatchEntries* batchEntries,
+                   LineBuffer_T* out) {
+  out->Add(",#port,", 7);
+  out->AddField(port->port->Get());
+  out->Add(",", 1);
+  const BatchEntries::Batch& batch = batchEntries->Of(port);
+  const char* text = batchEntries->Text() + batch.textFrom;
+  out->Add(text, batch.netLength);
+  text += batch.netLength;
+  const BatchEntries::Entry* entry = batchEntries->Entries() + batch.firstEntry;
+  int32_t written = 0;
+  for (const BatchEntries::Entry* end = entry + batch.entryCount; entry != end; ++entry) {
+    const char* entryText = text;
+    text += entry->length;
+    // Names are unique among modules, so the record is the module.
+    if (entry->mod == mod)
+      continue;
+    if (written > 0)
+      out->Add(",", 1);
+    out->Add(entryText, entry->length);
+    if (++written == batchEntries->ListMax()) {
+      out->Add(kCutOffMark, sizeof kCutOffMark - 1);
+      break;
+    }
+  }
+  out->Add("\n", 1);
+}
 
 // Lines are gathered into pieces of about this size before they go to Put.
 const size_t kPieceBytes = 64 * 1024;
@@ -153,46 +230,26 @@ const size_t kPieceBytes = 64 * 1024;
 }  // namespace
 
 void NetCsvInf_T::DoAllList(velmo::CsvInf_T*) {
+  std::vector<mod_T*> inOrder;
+  inOrder.reserve(static_cast<size_t>(modules->Count()));
+  for (modules->First(); modules->Node() != NONE; modules->Next())
+    inOrder.push_back(static_cast<mod_T*>(modules->Data()));
+
   LineBuffer_T out;
   ConnectingPorts connecting;
   BatchEntries batchEntries(batchCount, listMax, &connecting);
-  for (modules->First(); modules->Node() != NONE; modules->Next()) {
-    mod_T* mod = static_cast<mod_T*>(modules->Data());
-    out.Add("#module,", 8);
-    out.AddField(mod->name->Get());
-    out.Add("\n", 1);
-
-    MEM_FP* ports = mod->ports;
-    for (ports->First(); ports->Node() != NONE; ports->Next()) {
-      node_T* port = static_cast<node_T*>(ports->Data());
-      out.Add(",#port,", 7);
-      out.AddField(port->port->Get());
-      out.Add(",", 1);
-      // Making the batch's entries may walk this module's own ports (it is
-      // one of the batch's members): keep our place in them.
-      velmo::MemNode_T* place = ports->Node();
-      const BatchEntries::Batch& batch = batchEntries.Of(port);
-      ports->SetCursor(place);
-      const char* text = batchEntries.Text() + batch.textFrom;
-      out.Add(text, batch.netLength);
-      text += batch.netLength;
-      const BatchEntries::Entry* entry = batchEntries.Entries() + batch.firstEntry;
-      int32_t written = 0;
-      for (const BatchEntries::Entry* end = entry + batch.entryCount; entry != end; ++entry) {
-        const char* entryText = text;
-        text += entry->length;
-        // Names are unique among modules, so the record is the module.
-        if (entry->mod == mod)
-          continue;
-        if (written > 0)
-          out.Add(",", 1);
-        out.Add(entryText, entry->length);
-        if (++written == listMax) {
-          out.Add(kCutOffMark, sizeof kCutOffMark - 1);
-          break;
-        }
-      }
+  std::vector<node_T*> ports;
+  std::vector<size_t> starts;
+  for (size_t group = 0; group < inOrder.size(); group += kGatherModules) {
+    size_t count = std::min(kGatherModules, inOrder.size() - group);
+    GatherPorts(&inOrder[group], count, &ports, &starts);
+    for (size_t j = 0; j < count; ++j) {
+      mod_T* mod = inOrder[group + j];
+      out.Add("#module,", 8);
+      out.AddField(mod->name->Get());
       out.Add("\n", 1);
+      for (size_t at = starts[j]; at < starts[j + 1]; ++at)
+        WritePortLine(mod, ports[at], &batchEntries, &out);
       if (out.Length() >= kPieceBytes) {
         Put(out.Get());
         out.Clear();

@@ -15,7 +15,7 @@ NameIndex_T::NameIndex_T() : slots(kFirstSlots, Slot{0, nullptr}), used(0) {}
 
 // FNV-1a over the bytes, then mixed so that the low bits, which pick the
 // slot, depend on every byte.
-uint64_t NameIndex_T::Hash(const char* name) {
+uint64_t HashName(const char* name) {
   uint64_t hash = 0xcbf29ce484222325u;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != '\0'; ++p)
     hash = (hash ^ *p) * 0x100000001b3u;
@@ -29,7 +29,7 @@ const char* NameIndex_T::NameOf(const void* record) {
 }
 
 void* NameIndex_T::Find(const char* name) const {
-  uint64_t hash = Hash(name);
+  uint64_t hash = HashName(name);
   size_t mask = slots.size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots[at];
@@ -44,7 +44,7 @@ void NameIndex_T::Add(void* record) {
   // At most seven slots in ten are used, so probe runs stay short.
   if ((used + 1) * 10 > slots.size() * 7)
     Grow();
-  uint64_t hash = Hash(NameOf(record));
+  uint64_t hash = HashName(NameOf(record));
   size_t mask = slots.size() - 1;
   size_t at = hash & mask;
   while (slots[at].record != nullptr)

@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <vector>
 
+// A hash of a name's bytes, the same for equal names.
+uint64_t HashName(const char* name);
+
 class NameIndex_T {
  public:
   NameIndex_T();
@@ -32,7 +35,6 @@ class NameIndex_T {
     void* record;  // nullptr: free
   };
 
-  static uint64_t Hash(const char* name);
   static const char* NameOf(const void* record);
   void Grow();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "port_gather.h"
 #include "velmo/none.h"
 
 using velmo::MEM_FP;
@@ -28,17 +29,25 @@ NetCsvInf_T::NetCsvInf_T()
 }
 
 NetCsvInf_T::~NetCsvInf_T() {
-  for (modules->First(); modules->Node() != NONE; modules->Next()) {
-    mod_T* mod = static_cast<mod_T*>(modules->Data());
-    delete mod->name;
-    MEM_FP* ports = mod->ports;
-    for (ports->First(); ports->Node() != NONE; ports->Next()) {
-      node_T* node = static_cast<node_T*>(ports->Data());
+  // Modules go a group at a time, their port lists read side by side.
+  std::vector<mod_T*> group;
+  std::vector<node_T*> ports;
+  std::vector<size_t> starts;
+  modules->First();
+  while (modules->Node() != NONE) {
+    group.clear();
+    for (; modules->Node() != NONE && group.size() < kGatherModules; modules->Next())
+      group.push_back(static_cast<mod_T*>(modules->Data()));
+    GatherPorts(group.data(), group.size(), &ports, &starts);
+    for (node_T* node : ports) {
       delete node->port;
       delete node;
     }
-    delete ports;
-    delete mod;
+    for (mod_T* mod : group) {
+      delete mod->name;
+      delete mod->ports;
+      delete mod;
+    }
   }
   for (noList->First(); noList->Node() != NONE; noList->Next()) {
     dmy_T* dmy = static_cast<dmy_T*>(noList->Data());
