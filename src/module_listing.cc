@@ -127,7 +127,12 @@ class BatchEntries {
   BatchEntries(int32_t batchCount, int32_t listMax, ConnectingPorts* connecting)
       : made(static_cast<size_t>(batchCount), kNotMade),
         wanted(static_cast<size_t>(listMax) + 1),
-        ports(connecting) {}
+        ports(connecting) {
+    // Every batch with a port is listed: room for all of them at once
+    // rather than regrowing (only what is used is ever touched).
+    batches.reserve(static_cast<size_t>(batchCount));
+    entries.reserve(static_cast<size_t>(batchCount) * wanted);
+  }
 
   // One entry: a member and the length of its text. A batch's texts follow
   // one another in Text(), after its net field.

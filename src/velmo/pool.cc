@@ -30,7 +30,7 @@ namespace {
 // so that the system can back each with one huge page: a large model then
 // takes far fewer page faults.
 const size_t kSlabSize = 256 * 1024;
-const size_t kSmallSlabs = 16;
+const size_t kSmallSlabs = 4;
 const size_t kLargeSlabSize = 2 * 1024 * 1024;
 const size_t kGrain = 8;  // object alignment and size-class step
 const size_t kClasses = kPoolMax / kGrain;
