@@ -34,6 +34,7 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
   // of every port of the model for each table, a port counts as written
   // when its mark holds this table's number; only when the numbers wrap
   // are the marks cleared.
+  AddNewModules();
   if (++listNumber == 0) {
     for (modules->First(); modules->Node() != NONE; modules->Next()) {
       MEM_FP* ports = static_cast<mod_T*>(modules->Data())->ports;

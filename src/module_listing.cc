@@ -18,7 +18,7 @@
 #include "line_buffer.h"
 #include "name_index.h"
 #include "net_csv_inf.h"
-#include "port_gather.h"
+#include "gather.h"
 #include "velmo/none.h"
 
 using velmo::MEM_FP;
@@ -235,10 +235,9 @@ const size_t kPieceBytes = 64 * 1024;
 }  // namespace
 
 void NetCsvInf_T::DoAllList(velmo::CsvInf_T*) {
+  AddNewModules();
   std::vector<mod_T*> inOrder;
-  inOrder.reserve(static_cast<size_t>(modules->Count()));
-  for (modules->First(); modules->Node() != NONE; modules->Next())
-    inOrder.push_back(static_cast<mod_T*>(modules->Data()));
+  GatherModules(modules, &inOrder);
 
   LineBuffer_T out;
   ConnectingPorts connecting;

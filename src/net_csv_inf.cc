@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "port_gather.h"
+#include "gather.h"
 #include "velmo/none.h"
 
 using velmo::MEM_FP;
@@ -30,23 +30,22 @@ NetCsvInf_T::NetCsvInf_T()
 
 NetCsvInf_T::~NetCsvInf_T() {
   // Modules go a group at a time, their port lists read side by side.
-  std::vector<mod_T*> group;
+  std::vector<mod_T*> mods;
+  GatherModules(modules, &mods);
+  mods.insert(mods.end(), newModules.begin(), newModules.end());
   std::vector<node_T*> ports;
   std::vector<size_t> starts;
-  modules->First();
-  while (modules->Node() != NONE) {
-    group.clear();
-    for (; modules->Node() != NONE && group.size() < kGatherModules; modules->Next())
-      group.push_back(static_cast<mod_T*>(modules->Data()));
-    GatherPorts(group.data(), group.size(), &ports, &starts);
+  for (size_t group = 0; group < mods.size(); group += kGatherModules) {
+    size_t count = std::min(kGatherModules, mods.size() - group);
+    GatherPorts(&mods[group], count, &ports, &starts);
     for (node_T* node : ports) {
       delete node->port;
       delete node;
     }
-    for (mod_T* mod : group) {
-      delete mod->name;
-      delete mod->ports;
-      delete mod;
+    for (size_t j = group; j < group + count; ++j) {
+      delete mods[j]->name;
+      delete mods[j]->ports;
+      delete mods[j];
     }
   }
   for (noList->First(); noList->Node() != NONE; noList->Next()) {
@@ -110,10 +109,13 @@ void NetCsvInf_T::CloseNet() {
 // list in one walk; a smaller one is sorted.
 void NetCsvInf_T::SortNetModules() {
   double joined = static_cast<double>(netModules.size());
-  if (joined * std::log2(joined + 1) * 2 > modules->Count()) {
+  double known = static_cast<double>(modules->Count()) + static_cast<double>(newModules.size());
+  if (joined * std::log2(joined + 1) * 2 > known) {
+    AddNewModules();
+    std::vector<mod_T*> all;
+    GatherModules(modules, &all);
     netModules.clear();
-    for (modules->First(); modules->Node() != NONE; modules->Next()) {
-      mod_T* mod = static_cast<mod_T*>(modules->Data());
+    for (mod_T* mod : all) {
       if (mod->joined == openNet)
         netModules.push_back(mod);
     }
@@ -160,11 +162,35 @@ mod_T* NetCsvInf_T::FindOrAddModule(const char* name) {
   mod->ports = new MEM_FP(key);
   mod->name = new sChar(name);
   mod->joined = openNet - 1;
-  key->name = name;
-  key->data = mod;
-  modules->Insert();
   moduleNames.Add(mod);
+  newModules.push_back(mod);
   return mod;
+}
+
+void NetCsvInf_T::AddNewModules() {
+  if (newModules.empty())
+    return;
+  // Ordered by their first eight bytes as integers, then, where those are
+  // equal, as texts: the order of the list.
+  struct Named {
+    uint64_t prefix;
+    mod_T* mod;
+  };
+  std::vector<Named> named;
+  named.reserve(newModules.size());
+  for (mod_T* mod : newModules)
+    named.push_back(Named{velmo::NamePrefix(mod->name->Get()), mod});
+  std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+    if (a.prefix != b.prefix)
+      return a.prefix < b.prefix;
+    return strcmp(a.mod->name->Get(), b.mod->name->Get()) < 0;
+  });
+  for (const Named& entry : named) {
+    key->name = entry.mod->name->Get();
+    key->data = entry.mod;
+    modules->Insert();
+  }
+  newModules.clear();
 }
 
 void NetCsvInf_T::AddPort(mod_T* mod, const char* port) {

@@ -93,6 +93,7 @@ class NetCsvInf_T {
 
  private:
   mod_T* FindOrAddModule(const char* name);
+  void AddNewModules();
   void AddPort(mod_T* mod, const char* port);
   void SortNetModules();
 
@@ -110,7 +111,11 @@ class NetCsvInf_T {
   velmo::MEM_FP* batches;     // batch_T in order made (pending too), owned
   int32_t batchCount;
   uint8_t listNumber;         // the number of the last "#list" table, mod 255
-  NameIndex_T moduleNames;    // `modules` by exact name, for lookups
+  NameIndex_T moduleNames;    // every module by exact name, for lookups
+  // Modules made since `modules` was last brought up to date. They join it
+  // in name order, all at once, before anything walks it: inserted in order,
+  // each lands next to the one before, where a list finds its place at once.
+  std::vector<mod_T*> newModules;
 
   // The pairs of the "#con" record being handled: its modules, found or
   // made in the first pass, and the index of each one's port item.

@@ -94,19 +94,8 @@ inline int NameOrder(MemHeader_T* key, void* element) {
   return *a < *b ? 1 : -1;
 }
 
-// The first eight bytes of a name as a big-endian integer, zero-padded past
-// its end: integers compare as the names' first eight bytes do.
-inline uint64_t PrefixOf(const char* name) {
-  uint64_t prefix = 0;
-  int i = 0;
-  for (; i < 8 && name[i] != '\0'; ++i)
-    prefix = prefix << 8 | static_cast<unsigned char>(name[i]);
-  // The empty name is all padding (and a shift by 64 would be undefined).
-  return i == 0 ? 0 : prefix << (8 * (8 - i));
-}
-
 inline uint64_t ElementPrefix(void* element) {
-  return PrefixOf((*static_cast<sChar**>(element))->Get());
+  return NamePrefix((*static_cast<sChar**>(element))->Get());
 }
 
 // The first node of the index whose element is not below the key (null when
@@ -288,7 +277,7 @@ int MEM_FP::FindIndexed() {
 MemIndexNode_T* MEM_FP::LowerBound(bool* equal) {
   if (compare == CompareName) {
     // Where the prefixes differ they decide, and no element is touched.
-    uint64_t wanted = PrefixOf(key->name);
+    uint64_t wanted = NamePrefix(key->name);
     MemHeader_T* searched = key;
     return LowerBoundOf(root, [wanted, searched](MemIndexNode_T* entry) {
       if (entry->prefix != wanted)
@@ -432,6 +421,38 @@ void MEM_FP::Unlink() {
     cursor = successor;
   else
     cursor = predecessor;
+}
+
+namespace {
+
+// Appends, in order, the nodes of the index's entries no deeper than
+// `depth`, while there is room.
+void EntriesInOrder(const MemIndexNode_T* entry, int depth, MemNode_T** nodes, int32_t most,
+                    int32_t* stored) {
+  if (entry == nullptr || depth < 0)
+    return;
+  EntriesInOrder(entry->left, depth - 1, nodes, most, stored);
+  if (*stored < most && entry->node != nodes[*stored - 1])
+    nodes[(*stored)++] = entry->node;
+  EntriesInOrder(entry->right, depth - 1, nodes, most, stored);
+}
+
+}  // namespace
+
+int32_t MEM_FP::Milestones(MemNode_T** nodes, int32_t most) const {
+  if (head == NONE || most <= 0)
+    return 0;
+  nodes[0] = head;
+  int32_t stored = 1;
+  if (!indexed)
+    return stored;
+  // The top levels of the treap split the list into stretches of about
+  // the same length. A depth d holds at most 2^(d+1) - 1 entries.
+  int depth = -1;
+  while (depth < 30 && (int64_t{2} << (depth + 1)) - 1 <= most - 1)
+    ++depth;
+  EntriesInOrder(root, depth, nodes, most, &stored);
+  return stored;
 }
 
 // Frees every entry of the index, if there is one.

@@ -92,6 +92,13 @@ class MEM_FP {
   // The number of nodes.
   int32_t Count() const { return count; }
 
+  // Stores up to `most` nodes spread along the list, in list order and the
+  // head first, and returns how many: none for an empty list, only the head
+  // for a list that keeps no index. The cursor does not move. A caller can
+  // walk the stretches between them side by side, so that the loads of a
+  // long walk overlap instead of waiting on one another.
+  int32_t Milestones(MemNode_T** nodes, int32_t most) const;
+
   // Searches for the key from the current node (from the head when there is
   // none), walking one way only. Returns 0 with the matching node current;
   // 1 when the key's place is right after the current node; -1 when it is

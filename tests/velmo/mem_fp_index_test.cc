@@ -3,6 +3,7 @@
 // and one with the default threshold, comparing every result and every
 // current node.
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -203,6 +204,70 @@ TEST(MEM_FP_Index, AppendAfterInsertFallsBackToTheWalk) {
     }
   }
   EXPECT_EQ("b d f a ", index.Contents());
+}
+
+// Milestones: the head first, then nodes strictly in list order, at most as
+// many as asked for; spread along the list when it keeps an index, only
+// the head when it does not; the cursor stays where it was.
+TEST(MEM_FP_Index, MilestonesSplitTheListInOrder) {
+  struct Case {
+    int32_t threshold;
+    int size;
+    int32_t most;
+    int32_t expected;  // -1: more than one, not above `most`
+  };
+  const Case cases[] = {
+      {0, 0, 16, 0},          {0, 1, 16, 1},     {0, 5000, 0, 0},
+      {0, 5000, 1, 1},        {0, 5000, 16, -1}, {0, 5000, 3, -1},
+      {INT32_MAX, 5000, 16, 1}, {8, 7, 16, 1},   {8, 5000, 64, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "threshold " << c.threshold << " size " << c.size
+                                    << " most " << c.most);
+    Subject s(c.threshold);
+    std::mt19937 random(static_cast<uint32_t>(c.size));
+    for (int i = 0; i < c.size; ++i) {
+      std::string name = "N" + std::to_string(random() % 1000000);
+      s.key.name = name.c_str();
+      s.key.data = new Named(name.c_str());
+      if (s.list.Insert() != s.key.data)
+        delete static_cast<Named*>(s.key.data);
+    }
+    s.key.name = "N5";
+    s.list.Find();  // searches, so a long list builds its index
+    MemNode_T* cursor = s.list.Node();
+
+    std::vector<MemNode_T*> nodes(static_cast<size_t>(std::max(c.most, 1)));
+    int32_t count = s.list.Milestones(nodes.data(), c.most);
+    EXPECT_EQ(cursor, s.list.Node());
+    if (c.expected >= 0) {
+      EXPECT_EQ(c.expected, count);
+    } else {
+      EXPECT_GT(count, 1);
+      EXPECT_LE(count, c.most);
+    }
+    if (count == 0)
+      continue;
+    EXPECT_EQ(s.At(0), nodes[0]);
+    // Positions in list order rise strictly, and no stretch holds most of
+    // a long list.
+    int position = 0;
+    int previous = 0;
+    int longest = 0;
+    size_t next = 1;
+    for (MemNode_T* node = s.At(0); node != NONE; node = node->next, ++position) {
+      if (next < static_cast<size_t>(count) && node == nodes[next]) {
+        longest = std::max(longest, position - previous);
+        previous = position;
+        ++next;
+      }
+    }
+    longest = std::max(longest, position - previous);
+    EXPECT_EQ(static_cast<size_t>(count), next) << "a milestone out of order";
+    if (count > 2) {
+      EXPECT_LT(longest, position / 2);
+    }
+  }
 }
 
 }  // namespace

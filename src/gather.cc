@@ -1,10 +1,41 @@
-#include "port_gather.h"
+#include "gather.h"
 
 #include "velmo/mem_fp.h"
 #include "velmo/none.h"
 
 using velmo::MEM_FP;
+using velmo::MemNode_T;
 using velmo::NONE;
+
+void GatherModules(MEM_FP* modules, std::vector<mod_T*>* mods) {
+  mods->clear();
+  mods->reserve(static_cast<size_t>(modules->Count()));
+  MemNode_T* starts[kGatherModules];
+  size_t count = static_cast<size_t>(
+      modules->Milestones(starts, static_cast<int32_t>(kGatherModules)));
+  // Stretch i runs from starts[i] up to the next start, the last to the
+  // tail; each is gathered on its own, then they are joined in order.
+  std::vector<mod_T*> stretches[kGatherModules];
+  MemNode_T* at[kGatherModules];
+  MemNode_T* end[kGatherModules];
+  for (size_t i = 0; i < count; ++i) {
+    at[i] = starts[i];
+    end[i] = i + 1 < count ? starts[i + 1] : NONE;
+  }
+  size_t unfinished = count;
+  while (unfinished > 0) {
+    for (size_t i = 0; i < count; ++i) {
+      if (at[i] == end[i])
+        continue;
+      stretches[i].push_back(static_cast<mod_T*>(at[i]->data));
+      at[i] = at[i]->next;
+      if (at[i] == end[i])
+        --unfinished;
+    }
+  }
+  for (size_t i = 0; i < count; ++i)
+    mods->insert(mods->end(), stretches[i].begin(), stretches[i].end());
+}
 
 void GatherPorts(mod_T* const* mods, size_t count, std::vector<node_T*>* ports,
                  std::vector<size_t>* starts) {
