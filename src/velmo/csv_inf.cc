@@ -97,12 +97,25 @@ int32_t CsvInf_T::ReadRecord() {
   // other control byte, and nothing after it is lost.
   // Printable ASCII bytes are never part of a double-byte character unless
   // they follow its first byte, which is handled together with it, so runs
-  // of them are passed over without asking the tracker.
+  // of them are passed over without asking the tracker. The same pass
+  // counts the items: every quote flips the quoting state, and commas
+  // outside quotes separate. (A second byte is never a comma or a quote,
+  // and cleaning makes neither, so the count is the cleaned line's.)
   size_t length = Length();
+  int64_t count = 1;
+  bool quoting = false;
+  bool quoted = false;
   for (size_t i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c >= 0x20 && c <= 0x7E)
+    if (c >= 0x20 && c <= 0x7E) {
+      if (c == '"') {
+        quoting = !quoting;
+        quoted = true;
+      } else if (c == ',' && !quoting) {
+        ++count;
+      }
       continue;
+    }
     if (IsDoubleByte(line, static_cast<int64_t>(i))) {
       // A first byte: its second byte follows, and is kept too.
       IsDoubleByte(line, static_cast<int64_t>(i) + 1);
@@ -123,15 +136,6 @@ int32_t CsvInf_T::ReadRecord() {
     return 0;
   }
 
-  // Every quote flips the quoting state; commas outside quotes separate.
-  int64_t count = 1;
-  bool quoting = false;
-  for (size_t i = start; i < end; ++i) {
-    if (line[i] == '"')
-      quoting = !quoting;
-    else if (line[i] == ',' && !quoting)
-      ++count;
-  }
   // A record holds at most INT32_MAX items; on a line of more commas than
   // that the rest of the line is dropped rather than overflow the count.
   if (count > INT32_MAX)
@@ -144,10 +148,27 @@ int32_t CsvInf_T::ReadRecord() {
   }
   itemCount = static_cast<int32_t>(count);
 
+  int64_t index = 0;
+  if (!quoted) {
+    // No quotes: every comma ends an item, and the comma becomes the
+    // item's terminator.
+    size_t itemStart = start;
+    for (size_t at = start; at < end; ++at) {
+      if (line[at] != ',')
+        continue;
+      if (index < count)
+        StoreItem(line, itemStart, at, static_cast<int32_t>(index));
+      ++index;
+      itemStart = at + 1;
+    }
+    if (index < count)
+      StoreItem(line, itemStart, end, static_cast<int32_t>(index));
+    return 0;
+  }
+
   // Split in one pass, in place. The second quote of a doubled pair inside
   // quotes is dropped by compacting the line as it is walked (write never
   // passes read); the comma that ends an item becomes its terminator.
-  int64_t index = 0;
   size_t write = start;
   size_t itemStart = start;
   quoting = false;
