@@ -10,13 +10,15 @@
 // named by "#nolist" get no row.
 
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "line_buffer.h"
 #include "net_csv_inf.h"
+#include "ports_by_net.h"
 #include "velmo/none.h"
 
 using velmo::MEM_FP;
-using velmo::MemNode_T;
 using velmo::NONE;
 
 namespace {
@@ -77,6 +79,25 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
   LineBuffer_T* cells = new LineBuffer_T[columnCount];
   LineBuffer_T* remainder = new LineBuffer_T();
 
+  // The first column of each module: a module named twice has all its
+  // ports written in its first column.
+  std::unordered_map<const mod_T*, int32_t> firstColumn;
+  for (columns->First(); columns->Node() != NONE; columns->Next()) {
+    col_T* column = static_cast<col_T*>(columns->Data());
+    firstColumn.emplace(column->mod, column->col);
+  }
+  // Large modules' ports by net, and for each run of them on one net,
+  // where its unwritten ports begin: ports are written from the front of a
+  // run on, so a run already written is passed over at once.
+  PortsByNet_T byNet;
+  std::unordered_map<node_T* const*, node_T* const*> unwrittenFrom;
+  // The batches whose members' ports have been gathered. The first row of
+  // a batch gathers every unwritten port on its net of every member but
+  // the row's own module; a later row of the same batch can only start at
+  // another port of that module (every other port of the batch is written
+  // by then), so it has nothing left to gather.
+  std::vector<uint8_t> gathered(static_cast<size_t>(batchCount), 0);
+
   for (columns->First(); columns->Node() != NONE; columns->Next()) {
     col_T* column = static_cast<col_T*>(columns->Data());
     MEM_FP* ports = column->mod->ports;
@@ -95,45 +116,54 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
       start->done = written;
       cells[column->col].Add(start->port->Get());
 
-      // Gather the other members' unwritten ports on this net. The column
-      // lookup below moves the column list's cursor, so keep our place.
-      MemNode_T* place = columns->Node();
+      // Gather the other members' unwritten ports on this net, each into
+      // its module's column, or after the cells as a module, port pair.
+      auto take = [&](mod_T* member, node_T* port) {
+        port->done = written;
+        auto found = firstColumn.find(member);
+        if (found != firstColumn.end()) {
+          LineBuffer_T& cell = cells[found->second];
+          if (!cell.Empty())
+            cell.Add("|");
+          cell.Add(port->port->Get());
+        } else {
+          remainder->Add(",");
+          remainder->AddField(member->name->Get());
+          remainder->Add(",");
+          remainder->AddField(port->port->Get());
+        }
+      };
+      uint8_t& batchGathered = gathered[static_cast<size_t>(start->batch)];
       MEM_FP* members = start->members;
-      for (members->First(); members->Node() != NONE; members->Next()) {
+      for (members->First(); !batchGathered && members->Node() != NONE; members->Next()) {
         mod_T* member = static_cast<mod_T*>(members->Data());
         if (member == column->mod)
           continue;
         MEM_FP* memberPorts = member->ports;
-        for (memberPorts->First(); memberPorts->Node() != NONE;
-             memberPorts->Next()) {
+        if (memberPorts->Count() > kWalkPorts) {
+          node_T* const* first;
+          node_T* const* last;
+          byNet.Find(member, start->net, &first, &last);
+          if (first == NONE)
+            continue;
+          node_T* const*& from = unwrittenFrom.emplace(first, first).first->second;
+          for (node_T* const* at = from; at != last; ++at) {
+            if ((*at)->done != written)
+              take(member, *at);
+          }
+          from = last;
+          continue;
+        }
+        for (memberPorts->First(); memberPorts->Node() != NONE; memberPorts->Next()) {
           node_T* port = static_cast<node_T*>(memberPorts->Data());
           // Ports of one batch share their net text.
           if (port->done == written ||
               (port->net != start->net && strcmp(port->net->Get(), net) != 0))
             continue;
-          port->done = written;
-          col_T* found = NONE;
-          for (columns->First(); columns->Node() != NONE; columns->Next()) {
-            col_T* other = static_cast<col_T*>(columns->Data());
-            if (other->mod == member) {
-              found = other;
-              break;
-            }
-          }
-          if (found != NONE) {
-            LineBuffer_T& cell = cells[found->col];
-            if (!cell.Empty())
-              cell.Add("|");
-            cell.Add(port->port->Get());
-          } else {
-            remainder->Add(",");
-            remainder->AddField(member->name->Get());
-            remainder->Add(",");
-            remainder->AddField(port->port->Get());
-          }
+          take(member, port);
         }
       }
-      columns->SetCursor(place);
+      batchGathered = 1;
 
       line.Clear();
       line.AddField(net);

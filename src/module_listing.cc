@@ -12,13 +12,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "line_buffer.h"
-#include "name_index.h"
 #include "net_csv_inf.h"
 #include "gather.h"
+#include "ports_by_net.h"
 #include "velmo/none.h"
 
 using velmo::MEM_FP;
@@ -28,16 +27,10 @@ namespace {
 
 const char kCutOffMark[] = ",\x81\x60";
 
-// Modules with at most this many ports are searched by a walk.
-const int32_t kWalkPorts = 16;
-
 // Finds modules' connecting ports on a net: for each module its first port,
 // in port order, on that net; NONE when all of the module's pairs in that
 // batch were rejected as duplicates. The port lists of small modules are
-// read side by side and scanned. Large modules (ICs with hundreds of pins,
-// met on every one of their nets) get, on first use, their ports sorted by
-// net, so that each search is a binary search rather than a walk of all the
-// ports.
+// read side by side and scanned; large modules are looked up by net.
 class ConnectingPorts {
  public:
   // The connecting ports of mods[0] to mods[count - 1] on `net`, into
@@ -50,7 +43,10 @@ class ConnectingPorts {
         small.push_back(mods[j]);
         smallAt.push_back(j);
       } else {
-        found[j] = FindLarge(mods[j], net);
+        node_T* const* first;
+        node_T* const* last;
+        byNet.Find(mods[j], net, &first, &last);
+        found[j] = first == NONE ? NONE : *first;
       }
     }
     GatherPorts(small.data(), small.size(), &ports, &starts);
@@ -72,44 +68,7 @@ class ConnectingPorts {
   }
 
  private:
-  node_T* FindLarge(mod_T* mod, const velmo::sChar* net) {
-    std::vector<Entry>& byNet = sorted[mod];
-    if (byNet.empty()) {
-      // The ports, then their net texts, are fetched a list at a time
-      // rather than one after another.
-      MEM_FP* list = mod->ports;
-      byNet.reserve(static_cast<size_t>(list->Count()));
-      for (list->First(); list->Node() != NONE; list->Next()) {
-        node_T* port = static_cast<node_T*>(list->Data());
-        __builtin_prefetch(port);
-        byNet.push_back(Entry{0, port});
-      }
-      for (const Entry& entry : byNet)
-        __builtin_prefetch(entry.port->net);
-      for (Entry& entry : byNet)
-        entry.hash = HashName(entry.port->net->Get());
-      // Sorted by the nets' hashes, which compare as integers; stable, so
-      // that the ports of one net stay in port order.
-      std::stable_sort(byNet.begin(), byNet.end(),
-                       [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
-    }
-    // Among the ports whose net has the same hash, the first on this net.
-    const char* text = net->Get();
-    uint64_t hash = HashName(text);
-    auto at = std::lower_bound(byNet.begin(), byNet.end(), hash,
-                               [](const Entry& entry, uint64_t wanted) { return entry.hash < wanted; });
-    for (; at != byNet.end() && at->hash == hash; ++at) {
-      if (at->port->net == net || strcmp(at->port->net->Get(), text) == 0)
-        return at->port;
-    }
-    return NONE;
-  }
-
-  struct Entry {
-    uint64_t hash;  // of the port's net
-    node_T* port;
-  };
-  std::unordered_map<const mod_T*, std::vector<Entry>> sorted;
+  PortsByNet_T byNet;
   // Scratch of Find, kept between calls.
   std::vector<mod_T*> small;
   std::vector<size_t> smallAt;

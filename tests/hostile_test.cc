@@ -6,7 +6,8 @@
 //
 // The big cases cover both easy and hard shapes: names arriving in
 // ascending order (each sorted insert lands right after the list's cursor),
-// a net of a hundred thousand pins among two thousand parts, and a hundred
+// a net of a hundred thousand pins among two thousand parts, a table row for
+// each of a hundred thousand pins of one part on one net, and a hundred
 // thousand distinct part names in scrambled order.
 
 #include <sys/stat.h>
@@ -166,6 +167,28 @@ const std::vector<HostileCase>& Cases() {
        [](const ScratchDir& dir, Expectation& e) { BigNet(dir, e, 400, 20000, 1); }},
       {"net_of_100k_pins_among_2000_parts",
        [](const ScratchDir& dir, Expectation& e) { BigNet(dir, e, 2000, 100000, 8); }},
+      {"table_of_two_parts_of_100k_pins_on_one_net",
+       [](const ScratchDir& dir, Expectation& e) {
+         // The first row of part A gathers every pin of B; each later row
+         // of A must find at once that nothing is left to gather.
+         const int pins = 100000;
+         std::string log = "#node,N\n";
+         for (int k = 0; k < pins; k += 4) {
+           log += "#con";
+           for (int j = k; j < k + 4; ++j)
+             log += ",A," + Numbered("P", j, 7) + ",B," + Numbered("P", j, 7);
+           log += "\n";
+         }
+         log += "#list,A\n";
+         WriteFile(dir / "in.csv", log);
+         e.messages = Convert();
+         e.output = "#netname,A\nN," + Numbered("P", 0, 7);
+         for (int j = 0; j < pins; ++j)
+           e.output += ",B," + Numbered("P", j, 7);
+         e.output += "\n";
+         for (int j = 1; j < pins; ++j)
+           e.output += "N," + Numbered("P", j, 7) + "\n";
+       }},
       {"100k_distinct_names_scrambled",
        [](const ScratchDir& dir, Expectation& e) {
          // A hundred thousand parts of one pin on one net, named in random
