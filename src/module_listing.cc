@@ -86,55 +86,50 @@ class BatchEntries {
   BatchEntries(int32_t batchCount, int32_t listMax, ConnectingPorts* connecting)
       : made(static_cast<size_t>(batchCount), kNotMade),
         wanted(static_cast<size_t>(listMax) + 1),
-        ports(connecting) {
-    // Every batch with a port is listed: room for all of them at once
-    // rather than regrowing (only what is used is ever touched).
-    batches.reserve(static_cast<size_t>(batchCount));
-    entries.reserve(static_cast<size_t>(batchCount) * wanted);
-  }
+        ports(connecting) {}
 
-  // One entry: a member and the length of its text. A batch's texts follow
-  // one another in Text(), after its net field.
-  struct Entry {
-    mod_T* mod;
-    size_t length;
+  // One batch's listing, in one piece of memory, so that a port line reads
+  // it with few cache misses: the length of its net field (with its comma),
+  // the number of entries, then for each entry its member and the length of
+  // its text, then the texts, the net field first.
+  class Batch {
+   public:
+    explicit Batch(const uint64_t* record) : words(record) {}
+    size_t NetLength() const { return static_cast<size_t>(words[0]); }
+    size_t EntryCount() const { return static_cast<size_t>(words[1]); }
+    const mod_T* Member(size_t i) const { return reinterpret_cast<const mod_T*>(words[2 + 2 * i]); }
+    size_t EntryLength(size_t i) const { return static_cast<size_t>(words[3 + 2 * i]); }
+    const char* Text() const { return reinterpret_cast<const char*>(words + 2 + 2 * EntryCount()); }
+
+   private:
+    const uint64_t* words;
   };
 
-  struct Batch {
-    size_t textFrom;    // the net field with its comma, then the entries
-    size_t netLength;
-    size_t firstEntry;  // in Entries()
-    size_t entryCount;
-  };
-
-  // The batch of `port`, its texts made on first use.
-  const Batch& Of(const node_T* port) {
-    uint32_t& at = made[static_cast<size_t>(port->batch)];
+  // The batch of `port`, made on first use. Valid until the next call.
+  Batch Of(const node_T* port) {
+    size_t& at = made[static_cast<size_t>(port->batch)];
     if (at == kNotMade) {
-      at = static_cast<uint32_t>(batches.size());
+      at = records.size();
       Make(port->members, port->net);
     }
-    return batches[at];
+    return Batch(records.data() + at);
   }
 
-  const char* Text() const { return text.Get(); }
-  const Entry* Entries() const { return entries.data(); }
   int32_t ListMax() const { return static_cast<int32_t>(wanted - 1); }
 
  private:
-  static constexpr uint32_t kNotMade = UINT32_MAX;
+  static constexpr size_t kNotMade = SIZE_MAX;
 
   void Make(MEM_FP* members, const velmo::sChar* net) {
-    Batch batch;
-    batch.textFrom = text.Length();
+    text.Clear();
     text.AddField(net->Get());
     text.Add(",", 1);
-    batch.netLength = text.Length() - batch.textFrom;
-    batch.firstEntry = entries.size();
+    size_t netLength = text.Length();
     shown.clear();
     for (members->First(); members->Node() != NONE && shown.size() < wanted; members->Next())
       shown.push_back(static_cast<mod_T*>(members->Data()));
     found.resize(shown.size());
+    lengths.resize(shown.size());
     ports->Find(shown.data(), shown.size(), net, found.data());
     for (size_t j = 0; j < shown.size(); ++j) {
       size_t from = text.Length();
@@ -142,21 +137,29 @@ class BatchEntries {
         text.AddField(shown[j]->name->Get());
       else
         text.AddField(shown[j]->name->Get(), '.', found[j]->port->Get());
-      entries.push_back(Entry{shown[j], text.Length() - from});
+      lengths[j] = text.Length() - from;
     }
-    batch.entryCount = shown.size();
-    batches.push_back(batch);
+    records.push_back(netLength);
+    records.push_back(shown.size());
+    for (size_t j = 0; j < shown.size(); ++j) {
+      records.push_back(reinterpret_cast<uintptr_t>(shown[j]));
+      records.push_back(lengths[j]);
+    }
+    size_t at = records.size();
+    records.resize(at + (text.Length() + 7) / 8);
+    memcpy(records.data() + at, text.Get(), text.Length());
   }
 
-  std::vector<uint32_t> made;  // by batch number: its place in `batches`
-  std::vector<Batch> batches;
-  std::vector<Entry> entries;
+  std::vector<size_t> made;  // by batch number: its record's place in `records`
+  std::vector<uint64_t> records;
   size_t wanted;
   ConnectingPorts* ports;
+  // Scratch of Make: the texts, the members shown, their connecting ports
+  // and the lengths of their entries.
   LineBuffer_T text;
-  // Scratch of Make: the members shown and their connecting ports.
   std::vector<mod_T*> shown;
   std::vector<node_T*> found;
+  std::vector<size_t> lengths;
 };
 
 // One port line: the port, its net and the other modules of its batch.
@@ -165,21 +168,21 @@ void WritePortLine(const mod_T* mod, const node_T* port, BatchEntries* batchEntr
   out->Add(",#port,", 7);
   out->AddField(port->port->Get());
   out->Add(",", 1);
-  const BatchEntries::Batch& batch = batchEntries->Of(port);
-  const char* text = batchEntries->Text() + batch.textFrom;
-  out->Add(text, batch.netLength);
-  text += batch.netLength;
-  const BatchEntries::Entry* entry = batchEntries->Entries() + batch.firstEntry;
+  BatchEntries::Batch batch = batchEntries->Of(port);
+  const char* text = batch.Text();
+  out->Add(text, batch.NetLength());
+  text += batch.NetLength();
   int32_t written = 0;
-  for (const BatchEntries::Entry* end = entry + batch.entryCount; entry != end; ++entry) {
+  for (size_t i = 0; i < batch.EntryCount(); ++i) {
     const char* entryText = text;
-    text += entry->length;
+    size_t length = batch.EntryLength(i);
+    text += length;
     // Names are unique among modules, so the record is the module.
-    if (entry->mod == mod)
+    if (batch.Member(i) == mod)
       continue;
     if (written > 0)
       out->Add(",", 1);
-    out->Add(entryText, entry->length);
+    out->Add(entryText, length);
     if (++written == batchEntries->ListMax()) {
       out->Add(kCutOffMark, sizeof kCutOffMark - 1);
       break;
