@@ -41,8 +41,8 @@ void* NameIndex_T::Find(const char* name) const {
 }
 
 void NameIndex_T::Add(void* record) {
-  // At most seven slots in ten are used, so probe runs stay short.
-  if ((used + 1) * 10 > slots.size() * 7)
+  // At most four slots in five are used, so probe runs stay short.
+  if ((used + 1) * 5 > slots.size() * 4)
     Grow();
   uint64_t hash = HashName(NameOf(record));
   size_t mask = slots.size() - 1;

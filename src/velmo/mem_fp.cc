@@ -10,10 +10,10 @@
 namespace velmo {
 
 // A list that keeps an index gives each of its nodes an entry in it: a treap
-// ordered like the list (in-order = list order) and heap-ordered by a random
-// priority, so its depth is O(log n) whatever the order of insertion. The
-// entries live beside the nodes, so that the many short lists that never
-// reach the index size carry nothing for it. Only the index's own links use
+// ordered like the list (in-order = list order) and heap-ordered by a
+// pseudo-random priority, so its depth is O(log n) whatever the order of
+// insertion. The entries live beside the nodes, so that the many short
+// lists that never reach the index size carry nothing for it. Only the index's own links use
 // null; the list links keep NONE.
 //
 // For the name ordering each entry also keeps the first eight bytes of its
@@ -25,7 +25,6 @@ struct MemIndexNode_T {
   MemIndexNode_T* right;
   MemIndexNode_T* parent;
   uint64_t prefix;
-  uint32_t priority;
 };
 
 // The storage of every node: the links the callers see, then its entry in
@@ -52,6 +51,18 @@ void* TakeData(MemHeader_T* key) {
 }
 
 void ReleaseData(MemHeader_T*, void*) {}
+
+// An entry's priority in the treap: its address, mixed (a bijection, so no
+// two entries tie). It is random enough for the treap's balance, costs no
+// storage and cannot be steered by the input.
+inline uint64_t Priority(const MemIndexNode_T* entry) {
+  uint64_t x = reinterpret_cast<uintptr_t>(entry);
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9u;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebu;
+  return x ^ (x >> 31);
+}
 
 MemIndexNode_T*& EntryOf(MemNode_T* node) {
   return reinterpret_cast<MemListNode_T*>(node)->entry;
@@ -170,7 +181,6 @@ void MEM_FP::Init(MemHeader_T* listKey) {
   appended = false;
   indexed = false;
   root = nullptr;
-  seed = 0x9E3779B9u;
 }
 
 MEM_FP::~MEM_FP() {
@@ -472,15 +482,11 @@ void MEM_FP::BuildIndex() {
   MemIndexNode_T* rightmost = nullptr;
   for (MemNode_T* at = head; at != NONE; at = at->next) {
     MemIndexNode_T* node = NewEntry(at);
-    seed ^= seed << 13;
-    seed ^= seed >> 17;
-    seed ^= seed << 5;
-    node->priority = seed;
     node->prefix = compare == CompareName ? ElementPrefix(at->data) : 0;
     node->right = nullptr;
     MemIndexNode_T* above = rightmost;
     MemIndexNode_T* below = nullptr;
-    while (above != nullptr && above->priority < node->priority) {
+    while (above != nullptr && Priority(above) < Priority(node)) {
       below = above;
       above = above->parent;
     }
@@ -500,10 +506,6 @@ void MEM_FP::BuildIndex() {
 // Adds a node just linked into the list next to the former cursor: right
 // after it (`side` 1) or right before it (-1); 0 when the list was empty.
 void MEM_FP::IndexInsert(MemIndexNode_T* node, int side) {
-  seed ^= seed << 13;
-  seed ^= seed >> 17;
-  seed ^= seed << 5;
-  node->priority = seed;
   node->prefix = compare == CompareName ? ElementPrefix(node->node->data) : 0;
   node->left = nullptr;
   node->right = nullptr;
@@ -535,14 +537,14 @@ void MEM_FP::IndexInsert(MemIndexNode_T* node, int side) {
     }
   }
   node->parent = at;
-  while (node->parent != nullptr && node->parent->priority < node->priority)
+  while (node->parent != nullptr && Priority(node->parent) < Priority(node))
     Rotate(node);
 }
 
 void MEM_FP::IndexRemove(MemIndexNode_T* node) {
   // Rotate the node down until it has at most one child, then splice it out.
   while (node->left != nullptr && node->right != nullptr) {
-    if (node->left->priority > node->right->priority)
+    if (Priority(node->left) > Priority(node->right))
       Rotate(node->left);
     else
       Rotate(node->right);

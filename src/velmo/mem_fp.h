@@ -155,7 +155,6 @@ class MEM_FP {
   bool appended;            // a node came from Append: never indexed
   bool indexed;             // `root` is in step with the list
   MemIndexNode_T* root;     // the index's root, when indexed
-  uint32_t seed;            // draws the index's node priorities
 };
 
 }  // namespace velmo
