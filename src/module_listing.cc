@@ -14,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
+#include "gather.h"
 #include "line_buffer.h"
 #include "net_csv_inf.h"
-#include "gather.h"
 #include "ports_by_net.h"
 #include "velmo/none.h"
 
