@@ -187,18 +187,6 @@ MEM_FP::~MEM_FP() {
   Clear();
 }
 
-MemNode_T* MEM_FP::First() {
-  cursor = head;
-  return cursor;
-}
-
-MemNode_T* MEM_FP::Next() {
-  if (cursor == NONE)
-    return NONE;
-  cursor = cursor->next;
-  return cursor;
-}
-
 int MEM_FP::Find() {
   if (UseIndex())
     return FindIndexed();

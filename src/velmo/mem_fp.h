@@ -28,6 +28,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "velmo/none.h"
+
 namespace velmo {
 
 // The search key shared by all the lists of one owner.
@@ -75,10 +77,17 @@ class MEM_FP {
   static void operator delete(void* storage, size_t bytes);
 
   // Makes the head current and returns it (NONE when empty).
-  MemNode_T* First();
+  MemNode_T* First() {
+    cursor = head;
+    return cursor;
+  }
   // Moves to the following node and returns it; NONE past the tail leaves
   // no current node. Without a current node: NONE, nothing changes.
-  MemNode_T* Next();
+  MemNode_T* Next() {
+    if (cursor != NONE)
+      cursor = cursor->next;
+    return cursor;
+  }
   // The current node, or NONE.
   MemNode_T* Node() const { return cursor; }
   // The node after the current one; needs a current node.
