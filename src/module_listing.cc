@@ -90,14 +90,16 @@ class BatchEntries {
 
   // One batch's listing, in one piece of memory, so that a port line reads
   // it with few cache misses: the length of its net field (with its comma),
-  // the number of entries, then for each entry its member and the length of
-  // its text, then the texts, the net field first.
+  // the number of entries, then for each entry its member's address and the
+  // length of its text, then the texts, the net field first.
   class Batch {
    public:
     explicit Batch(const uint64_t* record) : words(record) {}
     size_t NetLength() const { return static_cast<size_t>(words[0]); }
     size_t EntryCount() const { return static_cast<size_t>(words[1]); }
-    const mod_T* Member(size_t i) const { return reinterpret_cast<const mod_T*>(words[2 + 2 * i]); }
+    bool IsOf(size_t i, const mod_T* mod) const {
+      return words[2 + 2 * i] == reinterpret_cast<uintptr_t>(mod);
+    }
     size_t EntryLength(size_t i) const { return static_cast<size_t>(words[3 + 2 * i]); }
     const char* Text() const { return reinterpret_cast<const char*>(words + 2 + 2 * EntryCount()); }
 
@@ -178,7 +180,7 @@ void WritePortLine(const mod_T* mod, const node_T* port, BatchEntries* batchEntr
     size_t length = batch.EntryLength(i);
     text += length;
     // Names are unique among modules, so the record is the module.
-    if (batch.Member(i) == mod)
+    if (batch.IsOf(i, mod))
       continue;
     if (written > 0)
       out->Add(",", 1);
@@ -192,7 +194,7 @@ void WritePortLine(const mod_T* mod, const node_T* port, BatchEntries* batchEntr
 }
 
 // Lines are gathered into pieces of about this size before they go to Put.
-const size_t kPieceBytes = 64 * 1024;
+const size_t kPieceBytes = size_t{64} * 1024;
 
 }  // namespace
 

@@ -29,9 +29,9 @@ namespace {
 // Once a model has grown past kSmallSlabs of them, slabs become 2 MiB, aligned
 // so that the system can back each with one huge page: a large model then
 // takes far fewer page faults.
-const size_t kSlabSize = 256 * 1024;
+const size_t kSlabSize = size_t{256} * 1024;
 const size_t kSmallSlabs = 4;
-const size_t kLargeSlabSize = 2 * 1024 * 1024;
+const size_t kLargeSlabSize = size_t{2} * 1024 * 1024;
 const size_t kGrain = 8;  // object alignment and size-class step
 const size_t kClasses = kPoolMax / kGrain;
 
