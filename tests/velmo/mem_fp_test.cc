@@ -44,6 +44,12 @@ class NamedList {
     list.Append();
   }
 
+  // Inserts the one-letter names of `contents`, written "b d f".
+  void InsertAll(const std::string& contents) {
+    for (size_t start = 0; start < contents.size(); start += 2)
+      Insert(contents.substr(start, 1).c_str());
+  }
+
   int Find(const char* name) {
     key.name = name;
     return list.Find();
@@ -127,9 +133,7 @@ TEST(MEM_FP, FindWalksOneWayFromTheCursor) {
   };
   for (const FindCase& c : cases) {
     NamedList l;
-    std::string contents = c.contents;
-    for (size_t start = 0; start < contents.size(); start += 2)
-      l.Insert(contents.substr(start, 1).c_str());
+    l.InsertAll(c.contents);
     l.Select(c.from);
     EXPECT_EQ(c.result, l.Find(c.key)) << c.contents << " from " << c.from << " key " << c.key;
     EXPECT_EQ(c.current, l.Current()) << c.contents << " from " << c.from << " key " << c.key;
@@ -209,9 +213,7 @@ TEST(MEM_FP, DeleteMovesTheCursor) {
   };
   for (const Case& c : cases) {
     NamedList l;
-    std::string contents = c.contents;
-    for (size_t start = 0; start < contents.size(); start += 2)
-      l.Insert(contents.substr(start, 1).c_str());
+    l.InsertAll(c.contents);
     l.Select(c.deleted);
     Named* element = static_cast<Named*>(l.list.Data());
     l.list.Delete();
