@@ -1,30 +1,33 @@
 #include "inf.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "velmo/none.h"
 
 using velmo::NONE;
 
-Inf_T::Inf_T(const char* inPath, const char* outPath)
-    : outFile(nullptr), csv(nullptr), readFailed(false), writeFailed(false) {
-  // The output is created before the input is looked at, so it exists (and
-  // is empty) even when the input proves missing.
-  outFile = fopen(outPath, "wt");
-  csv = new velmo::CsvInf_T(inPath);
-  if (outFile == nullptr)
-    printf("file open error.(file=%s)\n", outPath);
+Inf_T::Inf_T(const RunSettings_T& settings)
+    : csv(nullptr), readFailed(false), writeFailed(false), reportCount(0) {
+  // The output is opened before the input is looked at, as it always was;
+  // a new file appears at its path only when the run finishes.
+  bool outOpen = output.Open(settings.outPath);
+  velmo::ReadOptions read;
+  read.messages = settings.messages;
+  if (strcmp(settings.inPath, "-") == 0)
+    read.stream = stdin;
+  csv = new velmo::CsvInf_T(settings.inPath, read);
+  if (!outOpen)
+    fprintf(settings.messages, "file open error.(file=%s)\n", settings.outPath);
   if (csv->IsOpenError())
-    printf("csvfile open error.(file=%s)\n", inPath);
-  if (outFile == nullptr || csv->IsOpenError()) {
-    if (outFile != nullptr)
-      fclose(outFile);
+    fprintf(settings.messages, "csvfile open error.(file=%s)\n", settings.inPath);
+  if (!outOpen || csv->IsOpenError()) {
+    output.Discard();
     delete csv;
-    outFile = nullptr;
     csv = nullptr;
     return;
   }
-  printf("convert %s -> %s\n", inPath, outPath);
+  fprintf(settings.messages, "convert %s -> %s\n", settings.inPath, settings.outPath);
 }
 
 Inf_T::~Inf_T() {
@@ -32,7 +35,7 @@ Inf_T::~Inf_T() {
 }
 
 void Inf_T::Run() {
-  if (outFile == nullptr)
+  if (csv == nullptr)
     return;
   while (csv->ReadRecord() != -1) {
     if (csv->ItemCount() == 0 || csv->GetItem(0) == NONE)
@@ -44,20 +47,19 @@ void Inf_T::Run() {
 void Inf_T::Put(const char* text) {
   if (writeFailed)
     return;
-  if (fputs(text, outFile) == EOF)
+  if (fputs(text, output.Stream()) == EOF)
     writeFailed = true;
 }
 
 void Inf_T::Close() {
-  if (outFile != nullptr) {
-    if (fclose(outFile) != 0)
-      writeFailed = true;
-    outFile = nullptr;
-  }
-  if (csv != nullptr) {
-    if (csv->IsReadError())
-      readFailed = true;
-    delete csv;
-    csv = nullptr;
-  }
+  if (csv == nullptr)
+    return;
+  readFailed = csv->IsReadError() != 0;
+  reportCount = csv->ReportCount();
+  delete csv;
+  csv = nullptr;
+  if (readFailed || writeFailed)
+    output.Discard();
+  else if (!output.Commit())
+    writeFailed = true;
 }

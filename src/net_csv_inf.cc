@@ -70,23 +70,47 @@ NetCsvInf_T::~NetCsvInf_T() {
 
 void NetCsvInf_T::Put(const char*) {}
 
+Command CommandOf(const char* word) {
+  static const struct {
+    const char* word;
+    Command command;
+  } kWords[] = {
+      {"#node", Command::kNode},   {"#con", Command::kCon},
+      {"#list", Command::kList},   {"#nolist", Command::kNoList},
+      {"#all_list", Command::kAllList},
+  };
+  for (const auto& entry : kWords) {
+    if (strcmp(word, entry.word) == 0)
+      return entry.command;
+  }
+  return Command::kNone;
+}
+
 void NetCsvInf_T::Dispatch(velmo::CsvInf_T* csv) {
   const char* word = csv->GetItem(0);
   if (word == NONE)
     return;
-  if (strcmp(word, "#node") == 0) {
-    CloseNet();
-    DoNode(csv);
-  } else if (strcmp(word, "#con") == 0) {
-    DoCon(csv);
-  } else if (strcmp(word, "#list") == 0) {
-    CloseNet();
-    DoList(csv);
-  } else if (strcmp(word, "#nolist") == 0) {
-    DoNoList(csv);
-  } else if (strcmp(word, "#all_list") == 0) {
-    CloseNet();
-    DoAllList(csv);
+  switch (CommandOf(word)) {
+    case Command::kNode:
+      CloseNet();
+      DoNode(csv);
+      break;
+    case Command::kCon:
+      DoCon(csv);
+      break;
+    case Command::kList:
+      CloseNet();
+      DoList(csv);
+      break;
+    case Command::kNoList:
+      DoNoList(csv);
+      break;
+    case Command::kAllList:
+      CloseNet();
+      DoAllList(csv);
+      break;
+    case Command::kNone:
+      break;
   }
 }
 

@@ -54,6 +54,13 @@ struct batch_T : velmo::PoolObject {
   int32_t number;             // from 0, in the order made
 };
 
+// The command words of a netlist log.
+enum class Command { kNode, kCon, kList, kNoList, kAllList, kNone };
+
+// The command `word` names, compared byte for byte with the five words
+// (case-sensitive, whole words only); kNone for any other text.
+Command CommandOf(const char* word);
+
 // One net name excluded from "#list" tables.
 struct dmy_T : velmo::PoolObject {
   velmo::sChar* name;

@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,14 @@ TEST_P(Golden, OutputAndMessagesMatch) {
   const std::string fixture = std::string(GOLDEN_DIR) + "/" + GetParam();
   ScratchDir dir;
   WriteFile(dir / "in.csv", ReadFile(fixture + "/in.csv"));
+  const std::string input = ReadFile(fixture + "/in.csv");
   RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path());
   EXPECT_EQ(0, run.status);
   EXPECT_EQ(ReadFile(fixture + "/expected.stdout"), run.out);
-  EXPECT_EQ(ReadFile(fixture + "/expected.csv"), ReadFile(dir / "out.csv"));
+  EXPECT_EQ("", run.err);
+  const std::map<std::string, std::string> folder = {
+      {"in.csv", input}, {"out.csv", ReadFile(fixture + "/expected.csv")}};
+  EXPECT_EQ(folder, FolderContents(dir.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Golden, testing::ValuesIn(GoldenCases()), TestName);
@@ -76,7 +81,10 @@ TEST_P(Example, ConvertsToItsExpectedOutput) {
   RunResult run = RunConverter({base + ".csv", "out.csv"}, dir.path());
   EXPECT_EQ(0, run.status);
   EXPECT_EQ(std::string(kBanner) + "convert " + base + ".csv -> out.csv\n", run.out);
-  EXPECT_EQ(ReadFile(base + ".expected.csv"), ReadFile(dir / "out.csv"));
+  EXPECT_EQ("", run.err);
+  const std::map<std::string, std::string> folder = {
+      {"out.csv", ReadFile(base + ".expected.csv")}};
+  EXPECT_EQ(folder, FolderContents(dir.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, Example, testing::ValuesIn(Examples()), TestName);

@@ -36,7 +36,7 @@ struct Expectation {
   int status = 0;
   std::string outPath = "out.csv";  // empty: there is no output file to read
   std::string output;     // the output file's exact bytes
-  bool needsNonRoot = false;
+  bool unprivileged = false;  // run as a user whom permissions bind
 };
 
 struct HostileCase {
@@ -278,6 +278,7 @@ const std::vector<HostileCase>& Cases() {
              "Csv File No Exist (File = .)\n\n"
              "csvfile open error.(file=.)\n";
          e.status = 2;
+         e.output = "old contents\n";
        }},
       {"output_is_a_directory",
        [](const ScratchDir& dir, Expectation& e) {
@@ -303,11 +304,12 @@ const std::vector<HostileCase>& Cases() {
          // The old contents of a file that cannot be written stay whole.
          WriteFile(dir / "in.csv", "#node,N1\n#con,U1,1\n#all_list\n");
          WriteFile(dir / "out.csv", "old contents\n");
+         GiveToRunUser(dir.path());
          ASSERT_EQ(0, chmod((dir / "out.csv").c_str(), 0444));
          e.messages = "file open error.(file=out.csv)\n";
          e.status = 2;
          e.output = "old contents\n";
-         e.needsNonRoot = true;
+         e.unprivileged = true;
        }},
   };
   return cases;
@@ -326,12 +328,16 @@ TEST_P(Hostile, ExactMessagesStatusAndOutput) {
   GetParam().setup(dir, expect);
   if (HasFatalFailure())
     return;
-  if (expect.needsNonRoot && geteuid() == 0)
-    GTEST_SKIP() << "root writes to read-only files";
-  RunResult run = RunConverter(expect.args, dir.path());
+  RunOptions options;
+  options.unprivileged = expect.unprivileged;
+  RunResult run = RunConverter(expect.args, dir.path(), options);
   EXPECT_EQ(0, run.signal);
   EXPECT_EQ(expect.status, run.status);
   EXPECT_EQ(kBanner + expect.messages, run.out);
+  EXPECT_EQ("", run.err);
+  // Nothing is left beside the files: no temporary output.
+  for (const auto& entry : FolderContents(dir.path()))
+    EXPECT_NE('.', entry.first[0]) << entry.first;
   if (!expect.outPath.empty()) {
     EXPECT_TRUE(SameBytes(expect.output, ReadFile(dir / expect.outPath)));
   }

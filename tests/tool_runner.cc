@@ -1,27 +1,91 @@
 #include "tool_runner.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 const char kBanner[] = "CSV(netlist log) -> CSV(connect list) converter Ver 1.00\n\n";
+
+namespace {
+
+const uid_t kNobody = 65534;
+const gid_t kNoGroup = 65534;
+
+[[noreturn]] void Fail(const char* what) {
+  perror(what);
+  abort();
+}
+
+// A file that nothing else sees, for a child's captured output: a child
+// writing a lot never blocks on a pipe we are not reading yet.
+int AnonymousFile() {
+  char name[] = "/tmp/tavrin_out.XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0)
+    Fail("mkstemp");
+  unlink(name);
+  return fd;
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  lseek(fd, 0, SEEK_SET);
+  char chunk[65536];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0)
+    bytes.append(chunk, static_cast<size_t>(n));
+  close(fd);
+  return bytes;
+}
+
+// A process that writes `bytes` into the pipe `writeEnd` and exits.
+pid_t StartFeeder(int writeEnd, int readEnd, const std::string& bytes) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(readEnd);
+    signal(SIGPIPE, SIG_IGN);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(writeEnd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0)
+        break;
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  return pid;
+}
+
+// In the child: open `path` (relative to the folder) on descriptor `fd`.
+void OpenOn(int fd, const std::string& path, int flags) {
+  int opened = open(path.c_str(), flags, 0666);
+  if (opened < 0)
+    _exit(125);
+  dup2(opened, fd);
+  close(opened);
+}
+
+}  // namespace
 
 ScratchDir::ScratchDir() {
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/tavrin_test.XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {
-    perror("mkdtemp");
-    abort();
-  }
+  if (mkdtemp(buffer.data()) == nullptr)
+    Fail("mkdtemp");
   path_ = buffer.data();
 }
 
@@ -32,33 +96,60 @@ ScratchDir::~ScratchDir() {
   }
 }
 
+bool RunningAsRoot() {
+  return geteuid() == 0;
+}
+
+void GiveToRunUser(const std::string& path) {
+  if (!RunningAsRoot())
+    return;
+  std::string command = "chown -R 65534:65534 '" + path + "'";
+  if (system(command.c_str()) != 0)
+    Fail("chown");
+}
+
 RunResult RunTool(const std::string& program, const std::vector<std::string>& args,
-                  const std::string& cwd, long long memoryLimit) {
+                  const std::string& cwd, const RunOptions& options) {
   RunResult result;
-  // Standard output goes to a file, so that a child writing a lot never
-  // blocks on a pipe we are not reading yet.
-  char outName[] = "/tmp/tavrin_out.XXXXXX";
-  int outFd = mkstemp(outName);
-  if (outFd < 0) {
-    perror("mkstemp");
-    abort();
+  int outFd = AnonymousFile();
+  int errFd = AnonymousFile();
+  int feed[2] = {-1, -1};
+  pid_t feeder = -1;
+  if (options.stdinPipe) {
+    if (pipe(feed) != 0)
+      Fail("pipe");
+    feeder = StartFeeder(feed[1], feed[0], options.stdinBytes);
+    close(feed[1]);
   }
-  unlink(outName);
 
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0)
       _exit(127);
-    dup2(outFd, STDOUT_FILENO);
-    int devNull = open("/dev/null", O_RDONLY);
-    if (devNull >= 0)
-      dup2(devNull, STDIN_FILENO);
-    if (memoryLimit > 0) {
+    if (options.stdinPipe) {
+      dup2(feed[0], STDIN_FILENO);
+      close(feed[0]);
+    } else {
+      OpenOn(STDIN_FILENO, options.stdinPath.empty() ? "/dev/null" : options.stdinPath,
+             O_RDONLY);
+    }
+    if (options.closeStdout)
+      close(STDOUT_FILENO);
+    else if (!options.stdoutPath.empty())
+      OpenOn(STDOUT_FILENO, options.stdoutPath,
+             O_WRONLY | O_CREAT | (options.appendStdout ? O_APPEND : O_TRUNC));
+    else
+      dup2(outFd, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    if (options.memoryLimit > 0) {
       struct rlimit limit;
-      limit.rlim_cur = static_cast<rlim_t>(memoryLimit);
-      limit.rlim_max = static_cast<rlim_t>(memoryLimit);
+      limit.rlim_cur = static_cast<rlim_t>(options.memoryLimit);
+      limit.rlim_max = static_cast<rlim_t>(options.memoryLimit);
       setrlimit(RLIMIT_AS, &limit);
     }
+    if (options.unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0))
+      _exit(126);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args)
@@ -67,25 +158,54 @@ RunResult RunTool(const std::string& program, const std::vector<std::string>& ar
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  if (options.stdinPipe)
+    close(feed[0]);
+  if (options.whileRunning)
+    options.whileRunning(pid);
+
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::duration<double>(options.timeoutSeconds);
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.timedOut = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (feeder > 0) {
+    kill(feeder, SIGKILL);
+    waitpid(feeder, nullptr, 0);
+  }
   if (WIFEXITED(wstatus))
     result.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus))
     result.signal = WTERMSIG(wstatus);
-
-  lseek(outFd, 0, SEEK_SET);
-  char chunk[65536];
-  ssize_t n;
-  while ((n = read(outFd, chunk, sizeof chunk)) > 0)
-    result.out.append(chunk, static_cast<size_t>(n));
-  close(outFd);
+  result.out = ReadAll(outFd);
+  result.err = ReadAll(errFd);
   return result;
 }
 
+std::string ConverterPath() {
+  return TAVRIN_CSV_BINARY;
+}
+
 RunResult RunConverter(const std::vector<std::string>& args, const std::string& cwd,
-                       long long memoryLimit) {
-  return RunTool(TAVRIN_CSV_BINARY, args, cwd, memoryLimit);
+                       const RunOptions& options) {
+  if (!options.unprivileged || !RunningAsRoot())
+    return RunTool(ConverterPath(), args, cwd, options);
+  // The build folder need not be open to other users: they run a copy.
+  static ScratchDir* shared = nullptr;
+  if (shared == nullptr) {
+    shared = new ScratchDir();
+    std::string copy = "cp '" + ConverterPath() + "' '" + (*shared / "tavrin_csv") +
+                       "' && chmod 755 '" + shared->path() + "' '" + (*shared / "tavrin_csv") + "'";
+    if (system(copy.c_str()) != 0)
+      Fail("copy of the binary");
+  }
+  return RunTool(*shared / "tavrin_csv", args, cwd, options);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -103,4 +223,31 @@ bool FileExists(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+std::map<std::string, std::string> FolderContents(const std::string& path) {
+  std::map<std::string, std::string> contents;
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr)
+    return contents;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..")
+      continue;
+    std::string full = path + "/" + name;
+    struct stat info;
+    if (lstat(full.c_str(), &info) != 0)
+      continue;
+    if (S_ISLNK(info.st_mode)) {
+      char target[4096];
+      ssize_t n = readlink(full.c_str(), target, sizeof target);
+      contents[name] = "-> " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+    } else if (S_ISDIR(info.st_mode)) {
+      contents[name] = "<folder>";
+    } else {
+      contents[name] = ReadFile(full);
+    }
+  }
+  closedir(dir);
+  return contents;
 }

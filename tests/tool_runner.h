@@ -1,10 +1,14 @@
 // Helpers for tests that run the real tavrin_csv binary: a scratch folder,
-// whole-file reads and writes, and a run that captures standard output and
-// the exit status.
+// whole-file reads and writes, a listing of every file in a folder, and a
+// run that captures standard output, standard error and the exit status.
 
 #ifndef TAVRIN_TESTS_TOOL_RUNNER_H_
 #define TAVRIN_TESTS_TOOL_RUNNER_H_
 
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,24 +25,64 @@ class ScratchDir {
   std::string path_;
 };
 
-struct RunResult {
-  int status = -1;       // exit status, or -1 when the process did not exit
-  int signal = 0;        // the signal that ended it, if any
-  std::string out;       // everything written to standard output
+// How a run is set up.
+struct RunOptions {
+  // A positive limit caps the child's address space (bytes).
+  long long memoryLimit = 0;
+  // Standard input: /dev/null, unless `stdinPipe` feeds `stdinBytes`
+  // through a pipe from another process, or `stdinPath` (relative to the
+  // run's folder) is opened.
+  bool stdinPipe = false;
+  std::string stdinBytes;
+  std::string stdinPath;
+  // Standard output: captured, unless `stdoutPath` (relative to the run's
+  // folder) is opened for it (`appendStdout`: to append), or it is closed.
+  std::string stdoutPath;
+  bool appendStdout = false;
+  bool closeStdout = false;
+  // Runs as the unprivileged user `nobody` when the tests run as root, so
+  // that file permissions hold; the folder must then be the user's (see
+  // GiveToRunUser).
+  bool unprivileged = false;
+  // The child is killed after this many seconds (RunResult::timedOut).
+  double timeoutSeconds = 120;
+  // Called in the parent once the child runs, with its process id.
+  std::function<void(pid_t)> whileRunning;
 };
 
-// Runs `program` with `args` in the folder `cwd`. A positive `memoryLimit`
-// caps the child's address space (bytes).
+struct RunResult {
+  int status = -1;        // exit status, or -1 when the process did not exit
+  int signal = 0;         // the signal that ended it, if any
+  bool timedOut = false;  // killed for running past its time
+  std::string out;        // everything written to standard output
+  std::string err;        // everything written to standard error
+};
+
+// Runs `program` with `args` in the folder `cwd`.
 RunResult RunTool(const std::string& program, const std::vector<std::string>& args,
-                  const std::string& cwd, long long memoryLimit = 0);
+                  const std::string& cwd, const RunOptions& options = RunOptions());
 
 // Runs the tavrin_csv binary under test.
 RunResult RunConverter(const std::vector<std::string>& args, const std::string& cwd,
-                       long long memoryLimit = 0);
+                       const RunOptions& options = RunOptions());
+
+// The path of the binary under test.
+std::string ConverterPath();
+
+// Makes `path` and everything in it belong to the user an unprivileged run
+// runs as (nothing changes when the tests do not run as root).
+void GiveToRunUser(const std::string& path);
+
+// True when the tests run as root (who may write where others may not).
+bool RunningAsRoot();
 
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// Every entry of a folder (not "." and ".."), by name: a file's bytes, the
+// target of a symbolic link as "-> TARGET", and "<folder>" for a folder.
+std::map<std::string, std::string> FolderContents(const std::string& path);
 
 // The banner every run prints first.
 extern const char kBanner[];

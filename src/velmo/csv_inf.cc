@@ -32,24 +32,32 @@ int32_t FileExists(const char* path) {
   return readable ? 0 : -1;
 }
 
-CsvInf_T::CsvInf_T(const char* path)
+CsvInf_T::CsvInf_T(const char* path, const ReadOptions& options)
     : Printf_T(kMessageSize),
       xFgets_T(kChunkSize),
-      inFile(nullptr),
+      inFile(options.stream),
+      ownsFile(false),
       items(NONE),
       itemCapacity(0),
       itemCount(-1),
       lineNumber(0),
       endFlag(0),
       openError(1),
-      fileName(NONE) {
-  if (FileExists(path) == -1) {
-    Printf("Csv File No Exist (File = %s)\n", path);
-    return;
+      fileName(NONE),
+      reportCount(0) {
+  SetStream(options.messages);
+  if (inFile == nullptr && path != NONE) {
+    inFile = fopen(path, "r");
+    ownsFile = true;
   }
-  inFile = fopen(path, "rt");
+  // A directory opens for reading on Linux but fails every read.
+  struct stat info;
+  if (inFile != nullptr && fstat(fileno(inFile), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (ownsFile)
+      fclose(inFile);
+    inFile = nullptr;
+  }
   if (inFile == nullptr) {
-    // The file went away after it was found: the same as never there.
     Printf("Csv File No Exist (File = %s)\n", path);
     return;
   }
@@ -61,7 +69,8 @@ CsvInf_T::~CsvInf_T() {
   if (items != NONE)
     delete[] items;
   if (openError == 0) {
-    fclose(inFile);
+    if (ownsFile)
+      fclose(inFile);
     delete fileName;
   }
 }
@@ -207,6 +216,7 @@ void CsvInf_T::StoreItem(char* line, size_t from, size_t to, int32_t index) {
 }
 
 void CsvInf_T::Error(const char* message, int32_t index) {
+  ++reportCount;
   int column = index >= 0 && index <= kLastColumnIndex ? 65 + index : '?';
   if (index < 0 || index >= itemCount) {
     Printf("CSV File Read Error:%s  SEL=%c%d  FILE=%s", message, column,

@@ -9,6 +9,9 @@
 // Calling order: construct on a path; when IsOpenError() is 1, destroy the
 // reader without calling anything else. Otherwise call ReadRecord() until it
 // returns -1, reading each record with ItemCount(), GetItem() and Error().
+//
+// The input is opened once and that stream is read: a FIFO or a pipe loses
+// nothing to a check of whether it exists.
 
 #ifndef VELMO_CSV_INF_H_
 #define VELMO_CSV_INF_H_
@@ -27,12 +30,21 @@ namespace velmo {
 // (also for NONE and for a directory, which opens but cannot be read).
 int32_t FileExists(const char* path);
 
+// How a reader reads and where it reports.
+struct ReadOptions {
+  // The missing-file message and the read-error reports; null: none.
+  FILE* messages = stdout;
+  // An open stream to read instead of opening the path, which then only
+  // names the input in reports. Borrowed: the reader does not close it.
+  FILE* stream = nullptr;
+};
+
 class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
  public:
-  // Opens `path`. When it cannot be opened, prints
-  // "Csv File No Exist (File = path)" and an empty line, and IsOpenError()
-  // gives 1.
-  explicit CsvInf_T(const char* path);
+  // Opens `path` (or takes options.stream). When it cannot be opened or is
+  // a directory, prints "Csv File No Exist (File = path)" and an empty line,
+  // and IsOpenError() gives 1.
+  explicit CsvInf_T(const char* path, const ReadOptions& options = ReadOptions());
   ~CsvInf_T();
 
   // Reads, cleans and splits the next line: 0 when a record was read (it may
@@ -58,11 +70,15 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   int32_t IsOpenError() const { return openError; }
   int32_t LineNo() const { return lineNumber; }
 
+  // The number of read-error reports made through Error().
+  int64_t ReportCount() const { return reportCount; }
+
  private:
   void ClearItems();
   void StoreItem(char* line, size_t from, size_t to, int32_t index);
 
   FILE* inFile;
+  bool ownsFile;
   char** items;
   int64_t itemCapacity;
   int32_t itemCount;
@@ -70,6 +86,7 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   int32_t endFlag;
   int32_t openError;
   sChar* fileName;
+  int64_t reportCount;
 };
 
 }  // namespace velmo

@@ -7,7 +7,8 @@ namespace velmo {
 
 Printf_T::Printf_T(int32_t size)
     : msgBuf(new char[size > 0 ? size : 1]),
-      msgSize(size > 0 ? static_cast<size_t>(size) : 1) {
+      msgSize(size > 0 ? static_cast<size_t>(size) : 1),
+      out(stdout) {
   msgBuf[0] = '\0';
 }
 
@@ -16,11 +17,15 @@ Printf_T::~Printf_T() {
 }
 
 void Printf_T::Print(const char* text) {
-  fputs(text, stdout);
-  putchar('\n');
+  if (out == nullptr)
+    return;
+  fputs(text, out);
+  fputc('\n', out);
 }
 
 void Printf_T::Printf(const char* format, ...) {
+  if (out == nullptr)
+    return;
   va_list args;
   va_start(args, format);
   int needed = vsnprintf(msgBuf, msgSize, format, args);

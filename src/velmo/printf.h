@@ -1,11 +1,12 @@
-// Printf_T: formats messages and prints them, one line each, on standard
-// output.
+// Printf_T: formats messages and prints them, one line each, on the stream
+// chosen for messages (standard output unless set otherwise).
 
 #ifndef VELMO_PRINTF_H_
 #define VELMO_PRINTF_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace velmo {
 
@@ -19,7 +20,10 @@ class Printf_T {
   Printf_T(const Printf_T&) = delete;
   Printf_T& operator=(const Printf_T&) = delete;
 
-  // Writes `text` and a newline to standard output.
+  // Where messages go from now on; null prints nothing.
+  void SetStream(FILE* stream) { out = stream; }
+
+  // Writes `text` and a newline to the message stream.
   void Print(const char* text);
 
   // Formats like printf into the message buffer, then Prints it.
@@ -28,6 +32,7 @@ class Printf_T {
  private:
   char* msgBuf;
   size_t msgSize;
+  FILE* out;
 };
 
 }  // namespace velmo

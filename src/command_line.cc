@@ -1,0 +1,72 @@
+#include "command_line.h"
+
+#include <cstring>
+
+#ifndef TAVRIN_VERSION
+#error "TAVRIN_VERSION is set by the build from the project's version"
+#endif
+
+namespace {
+
+bool Is(const char* arg, const char* shortName, const char* longName) {
+  return (shortName != nullptr && strcmp(arg, shortName) == 0) || strcmp(arg, longName) == 0;
+}
+
+}  // namespace
+
+CommandLine_T ParseCommandLine(int argc, char** argv) {
+  CommandLine_T line;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (!options || arg[0] != '-' || arg[1] == '\0') {
+      line.paths.push_back(arg);
+    } else if (strcmp(arg, "--") == 0) {
+      options = false;
+    } else if (Is(arg, "-h", "--help")) {
+      line.action = CommandLine_T::kHelp;
+      return line;
+    } else if (Is(arg, "-V", "--version")) {
+      line.action = CommandLine_T::kVersion;
+      return line;
+    } else if (Is(arg, nullptr, "--strict")) {
+      line.strict = true;
+    } else {
+      line.action = CommandLine_T::kBadOption;
+      line.refusal = std::string("unknown option error.(option=") + arg + ")";
+      return line;
+    }
+  }
+  return line;
+}
+
+void PrintUsage(FILE* out) {
+  fputs("use:tavrin_csv in.csv out.csv\n", out);
+  fputs("ex :tavrin_csv tavrin.csv conlist.csv\n", out);
+}
+
+void PrintHelp(FILE* out) {
+  PrintUsage(out);
+  fputs("\n"
+        "Converts the netlist log in.csv into the connection list out.csv.\n"
+        "A path of - is standard input (in.csv) or standard output (out.csv).\n"
+        "\n"
+        "options:\n"
+        "  -h, --help     print this help and exit\n"
+        "  -V, --version  print the version and exit\n"
+        "      --strict   exit with status 3 when a bad item was reported\n"
+        "  --             every argument after it is a path\n"
+        "\n"
+        "The output file is replaced only when the whole input was converted.\n"
+        "Messages go to standard output, or to standard error when the\n"
+        "connection list goes to standard output.\n"
+        "\n"
+        "exit status: 0 converted; 1 wrong command line; 2 a file could not be\n"
+        "opened, read or written, or memory ran out; 3 with --strict, a bad item\n"
+        "was reported.\n",
+        out);
+}
+
+void PrintVersion(FILE* out) {
+  fputs("tavrin_csv " TAVRIN_VERSION "\n", out);
+}

@@ -1,0 +1,45 @@
+// CommandLine_T: what the command line of one run asks for.
+//
+//   tavrin_csv [options] in.csv out.csv
+//
+// Options are recognised anywhere before "--"; every argument after it is a
+// path. "-" alone is a path: standard input as the input, standard output as
+// the output. Any other argument that starts with "-" is an option, and one
+// that names no option is refused.
+
+#ifndef TAVRIN_COMMAND_LINE_H_
+#define TAVRIN_COMMAND_LINE_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct CommandLine_T {
+  enum Action {
+    kConvert,    // convert, when there are exactly two paths
+    kHelp,       // -h, --help
+    kVersion,    // -V, --version
+    kBadOption,  // an option refused: see `refusal`
+  };
+  Action action = kConvert;
+  // kBadOption: the message that names the refused argument.
+  std::string refusal;
+  std::vector<const char*> paths;
+  // --strict: exit 3 when a bad item was reported.
+  bool strict = false;
+};
+
+// Reads argv[1] to argv[argc - 1], left to right. The first help, version or
+// refused option decides the action; later arguments are not looked at.
+CommandLine_T ParseCommandLine(int argc, char** argv);
+
+// The two usage lines, as a wrong command line prints them.
+void PrintUsage(FILE* out);
+
+// The usage lines and the options (--help).
+void PrintHelp(FILE* out);
+
+// "tavrin_csv VERSION" (--version).
+void PrintVersion(FILE* out);
+
+#endif  // TAVRIN_COMMAND_LINE_H_

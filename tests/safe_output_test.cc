@@ -1,0 +1,271 @@
+// What a run does to the file at its output path: only a finished run
+// replaces it, a netlist log is never overwritten, and the replaced file
+// keeps what the user set on it. Every case compares the whole folder.
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tool_runner.h"
+
+namespace {
+
+using Folder = std::map<std::string, std::string>;
+
+const char kUsage[] =
+    "use:tavrin_csv in.csv out.csv\n"
+    "ex :tavrin_csv tavrin.csv conlist.csv\n";
+const char kBoard[] = "#node,N1\n#con,U1,1,U2,3\n#all_list\n";
+const char kListing[] = "#module,U1\n,#port,1,N1,U2.3\n#module,U2\n,#port,3,N1,U1.1\n";
+const char kOldOutput[] = "#module,OLD\n";
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The ordinary slips of a user at the command line: each is refused, and
+// every file stays as it was.
+TEST(SafeOutput, SlipsLeaveEveryFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool earlierOutput;  // conlist.csv left from an earlier run
+    int status;
+    std::string messages;  // after the banner; "" for --help
+  };
+  const std::string guard = "netlist log overwrite error.(file=board.csv)\n";
+  const std::vector<Case> cases = {
+      {"-v before the log", {"-v", "board.csv"}, false, 1,
+       std::string("unknown option error.(option=-v)\n") + kUsage},
+      {"--help before the log", {"--help", "board.csv"}, false, 0, ""},
+      {"swapped, no connection list yet", {"conlist.csv", "board.csv"}, false, 2, guard},
+      {"swapped, connection list present", {"conlist.csv", "board.csv"}, true, 2, guard},
+      {"missing input, output present", {"missing.csv", "conlist.csv"}, true, 2,
+       "Csv File No Exist (File = missing.csv)\n\ncsvfile open error.(file=missing.csv)\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir / "board.csv", kBoard);
+    if (c.earlierOutput)
+      WriteFile(dir / "conlist.csv", kListing);
+    Folder before = FolderContents(dir.path());
+    RunResult run = RunConverter(c.args, dir.path());
+    EXPECT_EQ(c.status, run.status) << c.name;
+    if (!c.messages.empty()) {
+      EXPECT_EQ(kBanner + c.messages, run.out) << c.name;
+    }
+    EXPECT_EQ(before, FolderContents(dir.path())) << c.name;
+  }
+}
+
+// An output whose first record with a first item starts with a command
+// word (read as the input is read) is a netlist log; anything else is
+// replaced.
+TEST(SafeOutput, NetlistLogIsNeverOverwritten) {
+  struct Case {
+    const char* name;
+    std::string output;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"#node", "#node,N\n", true},
+      {"#con after blank lines", "\n  \n\t\n#con,A,1\n", true},
+      {"#nolist", "#nolist,GND\n", true},
+      {"#list between blanks", "  #list , U1\n", true},
+      {"#all_list", "#all_list", true},
+      {"quoted command word", "\"#node\",N\n", true},
+      {"a connection list", "#netname,U1\nN,1\n", false},
+      {"a listing", "#module,U1\n", false},
+      {"first item absent, then a command", ",#node,N\n#node,N\n", true},
+      {"first item absent, then text", ",#node,N\n#netname,U1\n", false},
+      {"command word in another case", "#NODE,N\n", false},
+      {"command word with more", "#node2,N\n", false},
+      {"empty file", "", false},
+      {"text", "hello\n#node,N\n", false},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir / "in.csv", kBoard);
+    WriteFile(dir / "out.csv", c.output);
+    RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path());
+    if (c.refused) {
+      EXPECT_EQ(2, run.status) << c.name;
+      EXPECT_EQ(std::string(kBanner) + "netlist log overwrite error.(file=out.csv)\n", run.out)
+          << c.name;
+      EXPECT_EQ(c.output, ReadFile(dir / "out.csv")) << c.name;
+    } else {
+      EXPECT_EQ(0, run.status) << c.name;
+      EXPECT_EQ(kListing, ReadFile(dir / "out.csv")) << c.name;
+    }
+    EXPECT_EQ(2u, FolderContents(dir.path()).size()) << c.name;
+  }
+}
+
+TEST(SafeOutput, NetlistLogBehindALinkIsNeverOverwritten) {
+  ScratchDir dir;
+  WriteFile(dir / "in.csv", kBoard);
+  WriteFile(dir / "log.csv", kBoard);
+  ASSERT_EQ(0, symlink("log.csv", (dir / "out.csv").c_str()));
+  Folder before = FolderContents(dir.path());
+  RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path());
+  EXPECT_EQ(2, run.status);
+  EXPECT_EQ(before, FolderContents(dir.path()));
+}
+
+// The replaced file keeps its permission bits; a new one gets what the
+// umask gives; a symbolic link stays a link to the replaced file; another
+// hard link to the old file keeps the old content.
+TEST(SafeOutput, ReplacedFileKeepsWhatTheUserSet) {
+  ScratchDir dir;
+  WriteFile(dir / "in.csv", kBoard);
+  WriteFile(dir / "kept.csv", kOldOutput);
+  ASSERT_EQ(0, chmod((dir / "kept.csv").c_str(), 0640));
+  ASSERT_EQ(0, mkdir((dir / "real").c_str(), 0755));
+  WriteFile(dir / "real/target.csv", kOldOutput);
+  ASSERT_EQ(0, symlink("real/target.csv", (dir / "link.csv").c_str()));
+  ASSERT_EQ(0, symlink("real/new.csv", (dir / "dangling.csv").c_str()));
+  WriteFile(dir / "hard.csv", kOldOutput);
+  ASSERT_EQ(0, link((dir / "hard.csv").c_str(), (dir / "other.csv").c_str()));
+
+  mode_t saved = umask(027);
+  for (const char* out : {"kept.csv", "new.csv", "link.csv", "dangling.csv", "hard.csv"}) {
+    RunResult run = RunConverter({"in.csv", out}, dir.path());
+    EXPECT_EQ(0, run.status) << out;
+  }
+  umask(saved);
+
+  EXPECT_EQ(0640u, ModeOf(dir / "kept.csv"));
+  EXPECT_EQ(0640u, ModeOf(dir / "new.csv"));
+  EXPECT_EQ(0640u, ModeOf(dir / "real/new.csv"));
+  EXPECT_EQ(0644u, ModeOf(dir / "real/target.csv"));
+  EXPECT_EQ((Folder{{"in.csv", kBoard},
+                    {"kept.csv", kListing},
+                    {"new.csv", kListing},
+                    {"real", "<folder>"},
+                    {"link.csv", "-> real/target.csv"},
+                    {"dangling.csv", "-> real/new.csv"},
+                    {"hard.csv", kListing},
+                    {"other.csv", kOldOutput}}),
+            FolderContents(dir.path()));
+  EXPECT_EQ((Folder{{"target.csv", kListing}, {"new.csv", kListing}}),
+            FolderContents(dir / "real"));
+}
+
+// Permissions that the run may not override: run as an unprivileged user,
+// so that they hold when the tests run as root.
+TEST(SafeOutput, OutputThatMayNotBeWritten) {
+  struct Case {
+    const char* name;
+    const char* out;
+  };
+  const std::vector<Case> cases = {
+      {"read-only file", "ro.csv"},
+      {"new file in a read-only folder", "locked/new.csv"},
+      {"writable file in a read-only folder", "locked/out.csv"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir / "in.csv", kBoard);
+    WriteFile(dir / "ro.csv", kOldOutput);
+    ASSERT_EQ(0, mkdir((dir / "locked").c_str(), 0755));
+    WriteFile(dir / "locked/out.csv", kOldOutput);
+    GiveToRunUser(dir.path());
+    ASSERT_EQ(0, chmod((dir / "ro.csv").c_str(), 0444));
+    ASSERT_EQ(0, chmod((dir / "locked").c_str(), 0555));
+    Folder before = FolderContents(dir.path());
+    Folder lockedBefore = FolderContents(dir / "locked");
+    RunOptions options;
+    options.unprivileged = true;
+    RunResult run = RunConverter({"in.csv", c.out}, dir.path(), options);
+    ASSERT_NE(126, run.status) << "could not run as an unprivileged user";
+    EXPECT_EQ(2, run.status) << c.name;
+    EXPECT_EQ(std::string(kBanner) + "file open error.(file=" + c.out + ")\n", run.out)
+        << c.name;
+    EXPECT_EQ(before, FolderContents(dir.path())) << c.name;
+    EXPECT_EQ(lockedBefore, FolderContents(dir / "locked")) << c.name;
+    EXPECT_EQ(0444u, ModeOf(dir / "ro.csv"));
+  }
+}
+
+// A board whose output takes long enough to write that a run can be
+// stopped half-way: many listings of a model of some thousands of pins.
+std::string SlowBoard() {
+  std::string log;
+  for (int net = 0; net < 2000; ++net) {
+    log += "#node,N" + std::to_string(net) + "\n#con";
+    for (int part = 0; part < 6; ++part)
+      log += ",P" + std::to_string((net * 7 + part * 13) % 3000) + "," + std::to_string(net);
+    log += "\n";
+  }
+  for (int i = 0; i < 400; ++i)
+    log += "#all_list\n";
+  return log;
+}
+
+// True once a file of the folder other than `known` holds bytes: the run's
+// temporary output is being written.
+bool TemporaryIsGrowing(const std::string& folder, const Folder& known) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr)
+    return false;
+  bool growing = false;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    struct stat info;
+    if (name != "." && name != ".." && known.count(name) == 0 &&
+        stat((folder + "/" + name).c_str(), &info) == 0 && info.st_size > 0)
+      growing = true;
+  }
+  closedir(dir);
+  return growing;
+}
+
+// A run stopped by a signal while it writes leaves the previous output
+// byte for byte and no temporary file.
+TEST(SafeOutput, SignalHalfWayLeavesThePreviousOutput) {
+  const std::string board = SlowBoard();
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    ScratchDir dir;
+    WriteFile(dir / "in.csv", board);
+    WriteFile(dir / "out.csv", kOldOutput);
+    Folder before = FolderContents(dir.path());
+    bool sent = false;
+    RunOptions options;
+    options.whileRunning = [&](pid_t pid) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (std::chrono::steady_clock::now() < deadline) {
+        if (TemporaryIsGrowing(dir.path(), before)) {
+          kill(pid, signal);
+          sent = true;
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    };
+    RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path(), options);
+    ASSERT_TRUE(sent) << "the run wrote nothing to stop (signal " << signal << ")";
+    EXPECT_EQ(signal, run.signal) << "the run finished before the signal: " << run.status;
+    EXPECT_EQ(before, FolderContents(dir.path())) << "signal " << signal;
+  }
+}
+
+// An uninterrupted run of the same board does replace the output.
+TEST(SafeOutput, FinishedRunReplacesTheOutput) {
+  ScratchDir dir;
+  WriteFile(dir / "in.csv", "#node,N1\n#con,U1,1,U2,3\n" + std::string("#all_list\n"));
+  WriteFile(dir / "out.csv", kOldOutput);
+  RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path());
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ((Folder{{"in.csv", kBoard}, {"out.csv", kListing}}), FolderContents(dir.path()));
+}
+
+}  // namespace
