@@ -99,16 +99,20 @@ TEST(StandardStreams, StandardOutputThatIsTheInputIsRefused) {
 }
 
 // With standard output closed, the output file must not take its place
-// and collect the messages.
+// and collect the messages: here enough of them that they leave their
+// buffer while the output is open.
 TEST(StandardStreams, ClosedStandardOutput) {
   ScratchDir dir;
-  WriteFile(dir / "in.csv", kBoard);
+  std::string board = kBoard;
+  for (int i = 0; i < 500; ++i)
+    board += "#con,U1,1\n";
+  WriteFile(dir / "in.csv", board);
   RunOptions options;
   options.closeStdout = true;
   RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path(), options);
   EXPECT_EQ(0, run.status);
   EXPECT_EQ("", run.err);
-  EXPECT_EQ((Folder{{"in.csv", kBoard}, {"out.csv", kOutput}}), FolderContents(dir.path()));
+  EXPECT_EQ((Folder{{"in.csv", board}, {"out.csv", kOutput}}), FolderContents(dir.path()));
 }
 
 // A FIFO fed by a writer that may be done before the run opens it, or
