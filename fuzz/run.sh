@@ -4,6 +4,10 @@
 # target reports a crash, a leak, undefined behaviour, a timeout or running
 # out of memory; the input that did it is kept in build-fuzz/artifacts/.
 #
+# The conversion target runs without libFuzzer's length control, which
+# otherwise keeps its inputs to a few KiB for many minutes: long logs reach
+# the listings' large tables at once.
+#
 #   fuzz/run.sh SECONDS
 #
 # FUZZ_WORK=DIR keeps the grown corpora in DIR instead of a folder that is
@@ -19,7 +23,7 @@ root=$(pwd)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTAVRIN_FUZZ=ON -DTAVRIN_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build-fuzz -j"$(nproc)" --target csv_reader_fuzzer conversion_fuzzer
+cmake --build build-fuzz -j"$(nproc)" --target csv_reader_fuzzer conversion_fuzzer driver_fuzzer
 
 if [ -n "${FUZZ_WORK:-}" ]; then
   work=$FUZZ_WORK
@@ -31,10 +35,11 @@ fi
 artifacts="$root/build-fuzz/artifacts"
 mkdir -p "$artifacts"
 
-# Both are linear in their input; the reader, a few instructions a byte, gets
+# All are linear in their input; the reader, a few instructions a byte, gets
 # the longer inputs, so that each engine run stays quick.
-declare -A max_len=([csv_reader_fuzzer]=16384 [conversion_fuzzer]=8192)
-targets=(csv_reader_fuzzer conversion_fuzzer)
+declare -A max_len=([csv_reader_fuzzer]=16384 [conversion_fuzzer]=8192 [driver_fuzzer]=8192)
+declare -A extra=([csv_reader_fuzzer]="" [conversion_fuzzer]="-len_control=0" [driver_fuzzer]="")
+targets=(csv_reader_fuzzer conversion_fuzzer driver_fuzzer)
 pids=()
 for target in "${targets[@]}"; do
   corpus="$work/$target/corpus"
@@ -45,7 +50,7 @@ for target in "${targets[@]}"; do
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       "$root/build-fuzz/fuzz/$target" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len="${max_len[$target]}" -dict="$root/fuzz/netlist.dict" \
+      -max_len="${max_len[$target]}" ${extra[$target]} -dict="$root/fuzz/netlist.dict" \
       -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
       corpus > "$work/$target.log" 2>&1
   ) &

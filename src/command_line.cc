@@ -32,8 +32,8 @@ CommandLine_T ParseCommandLine(int argc, char** argv) {
     } else if (Is(arg, nullptr, "--strict")) {
       line.strict = true;
     } else {
-      line.action = CommandLine_T::kBadOption;
-      line.refusal = std::string("unknown option error.(option=") + arg + ")";
+      line.action = CommandLine_T::kUnknownOption;
+      line.refused = arg;
       return line;
     }
   }

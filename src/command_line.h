@@ -19,18 +19,18 @@ struct CommandLine_T {
     kConvert,    // convert, when there are exactly two paths
     kHelp,       // -h, --help
     kVersion,    // -V, --version
-    kBadOption,  // an option refused: see `refusal`
+    kUnknownOption,  // an argument that names no option: `refused`
   };
   Action action = kConvert;
-  // kBadOption: the message that names the refused argument.
-  std::string refusal;
+  // The argument refused, as given.
+  std::string refused;
   std::vector<const char*> paths;
   // --strict: exit 3 when a bad item was reported.
   bool strict = false;
 };
 
 // Reads argv[1] to argv[argc - 1], left to right. The first help, version or
-// refused option decides the action; later arguments are not looked at.
+// unknown option decides the action; later arguments are not looked at.
 CommandLine_T ParseCommandLine(int argc, char** argv);
 
 // The two usage lines, as a wrong command line prints them.

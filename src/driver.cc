@@ -134,8 +134,8 @@ int TavrinMain(int argc, char** argv) {
   // When the connection list goes to standard output, nothing else may.
   messages = line.paths.size() == 2 && IsStandardOutput(line.paths[1]) ? stderr : stdout;
   fputs("CSV(netlist log) -> CSV(connect list) converter Ver 1.00\n\n", messages);
-  if (line.action == CommandLine_T::kBadOption) {
-    fprintf(messages, "%s\n", line.refusal.c_str());
+  if (line.action == CommandLine_T::kUnknownOption) {
+    fprintf(messages, "unknown option error.(option=%s)\n", line.refused.c_str());
     PrintUsage(messages);
     return kStatusUsage;
   }

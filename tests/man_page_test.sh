@@ -31,8 +31,9 @@ done
 # Plain text, no bold or underline, lines wide enough that no tag is broken.
 text=$(groff -man -Tascii -P-cbou -rLL=200n "$page" 2> /dev/null)
 
-formats=$(grep -ohE '\b(printf|Printf|fputs|Error)\("([^"\\]|\\.)*"' \
-  "$source_dir"/src/*.cc "$source_dir"/src/velmo/*.cc | sed -E 's/^[A-Za-z]+\("//; s/"$//')
+formats=$(grep -ohE '\b(printf|Printf|fputs|Error)\("([^"\\]|\\.)*"|\bfprintf\([^,"]+, "([^"\\]|\\.)*"' \
+  "$source_dir"/src/*.cc "$source_dir"/src/velmo/*.cc |
+  sed -E 's/^fprintf\([^,"]+, "//; s/^[A-Za-z]+\("//; s/"$//')
 if [ -z "$formats" ]; then
   echo "no message formats found under $source_dir/src"
   exit 1

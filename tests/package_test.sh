@@ -62,15 +62,24 @@ owners=$(dpkg-deb -c "$deb" | awk '{print $2}' | sort -u)
 root="$scratch/root"
 dpkg -x "$deb" "$root"
 [ -x "$root/usr/bin/tavrin_csv" ] || fail "no executable usr/bin/tavrin_csv"
-man_page=$(ls "$root"/usr/share/man/man1/tavrin_csv.1 "$root"/usr/share/man/man1/tavrin_csv.1.gz 2> /dev/null || true)
-[ -n "$man_page" ] || fail "no usr/share/man/man1/tavrin_csv.1 (or .1.gz)"
-if [ "${man_page%.gz}" != "$man_page" ]; then
-  gzip -dc "$man_page" | cmp - "$source_dir/doc/tavrin_csv.1" || fail "installed man page differs"
-else
-  cmp "$man_page" "$source_dir/doc/tavrin_csv.1" || fail "installed man page differs"
-fi
+man_page="$root/usr/share/man/man1/tavrin_csv.1.gz"
+[ -f "$man_page" ] || fail "no usr/share/man/man1/tavrin_csv.1.gz"
+[ ! -e "${man_page%.gz}" ] || fail "an uncompressed manual page beside the gzipped one"
+gzip -dc "$man_page" | cmp - "$source_dir/doc/tavrin_csv.1" || fail "installed man page differs"
 doc="$root/usr/share/doc/tavrin-csv"
-for file in README.md:README.md NOTICE.md:examples/NOTICE.md Apache-2.0.txt:examples/Apache-2.0.txt; do
+# The copyright file in the machine-readable format: its header, and a
+# licence paragraph for every licence a Files paragraph names.
+copyright="$doc/copyright"
+[ -f "$copyright" ] || fail "no usr/share/doc/tavrin-csv/copyright"
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright: not the machine-readable format"
+grep -q '^Files: \*$' "$copyright" || fail "copyright: no paragraph for all files"
+for licence in $(sed -n 's/^License: //p' "$copyright" | sort -u); do
+  grep -qx "License: $licence" "$copyright" && awk -v l="License: $licence" '
+    $0 == l { getline; if ($0 ~ /^ /) found = 1 } END { exit !found }' "$copyright" ||
+    fail "copyright: no text for licence $licence"
+done
+for file in README.md:README.md copyright:doc/copyright NOTICE.md:examples/NOTICE.md Apache-2.0.txt:examples/Apache-2.0.txt; do
   cmp "$doc/${file%%:*}" "$source_dir/${file#*:}" || fail "usr/share/doc/tavrin-csv/${file%%:*}"
 done
 for example in "$source_dir"/examples/*.csv; do

@@ -98,6 +98,19 @@ TEST(StandardStreams, StandardOutputThatIsTheInputIsRefused) {
   EXPECT_EQ((Folder{{"in.csv", kBoard}}), FolderContents(dir.path()));
 }
 
+// Standard input and output on one device (as on a terminal) are no file
+// to protect: "- -" runs.
+TEST(StandardStreams, DashDashOnOneDevice) {
+  ScratchDir dir;
+  RunOptions options;
+  options.stdinPath = "/dev/null";
+  options.stdoutPath = "/dev/null";
+  RunResult run = RunConverter({"-", "-"}, dir.path(), options);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(std::string(kBanner) + "convert - -> -\n", run.err);
+  EXPECT_TRUE(FolderContents(dir.path()).empty());
+}
+
 // With standard output closed, the output file must not take its place
 // and collect the messages: here enough of them that they leave their
 // buffer while the output is open.
