@@ -241,8 +241,11 @@ void BM_List(benchmark::State& state, const std::string& path) {
 
 void BM_AllList(benchmark::State& state, const std::string& path) {
   Model& model = ModelOf(path);
-  // The listing reads no item of its record.
-  MeasureListing(state, model, [&model] { model.engine->AllList(nullptr); });
+  // The listing reads no item of its record, only the encoding of the
+  // input, which the first line tells.
+  velmo::CsvInf_T csv(path.c_str());
+  csv.ReadRecord();
+  MeasureListing(state, model, [&model, &csv] { model.engine->AllList(&csv); });
 }
 
 // The cost of the two clock reads around each dispatched record.

@@ -12,6 +12,24 @@ bool Is(const char* arg, const char* shortName, const char* longName) {
   return (shortName != nullptr && strcmp(arg, shortName) == 0) || strcmp(arg, longName) == 0;
 }
 
+// A count of decimal digits only, from 0 to 2^31 - 1, into `value`.
+bool ParseCount(const char* text, int32_t* value) {
+  if (*text == '\0')
+    return false;
+  int64_t number = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9')
+      return false;
+    number = number * 10 + (*p - '0');
+    if (number > INT32_MAX)
+      return false;
+  }
+  *value = static_cast<int32_t>(number);
+  return true;
+}
+
+const char kMaxEntries[] = "--max-entries";
+
 }  // namespace
 
 CommandLine_T ParseCommandLine(int argc, char** argv) {
@@ -31,6 +49,22 @@ CommandLine_T ParseCommandLine(int argc, char** argv) {
       return line;
     } else if (Is(arg, nullptr, "--strict")) {
       line.strict = true;
+    } else if (Is(arg, nullptr, "--utf8")) {
+      line.utf8 = true;
+    } else if (Is(arg, nullptr, kMaxEntries) ||
+               strncmp(arg, "--max-entries=", sizeof kMaxEntries) == 0) {
+      // The value follows in the same argument after "=", or in the next.
+      const bool joined = arg[sizeof kMaxEntries - 1] == '=';
+      const char* value = joined       ? arg + sizeof kMaxEntries
+                          : i + 1 < argc ? argv[++i]
+                                         : nullptr;
+      if (value == nullptr || !ParseCount(value, &line.maxEntries)) {
+        line.action = CommandLine_T::kBadValue;
+        line.refused = arg;
+        if (value != nullptr && !joined)
+          line.refused += std::string(" ") + value;
+        return line;
+      }
     } else {
       line.action = CommandLine_T::kUnknownOption;
       line.refused = arg;
@@ -55,11 +89,18 @@ void PrintHelp(FILE* out) {
         "  -h, --help     print this help and exit\n"
         "  -V, --version  print the version and exit\n"
         "      --strict   exit with status 3 when a bad item was reported\n"
+        "      --utf8     read the input as UTF-8 (a byte-order mark selects it too);\n"
+        "                 by default it is read as Shift-JIS: other bytes above 0x7F\n"
+        "                 read as spaces, with a warning\n"
+        "      --max-entries N\n"
+        "                 list at most N connected parts on an #all_list line\n"
+        "                 (default 5; 0 lists them all)\n"
         "  --             every argument after it is a path\n"
         "\n"
         "The output file is replaced only when the whole input was converted.\n"
         "Messages go to standard output, or to standard error when the\n"
-        "connection list goes to standard output.\n"
+        "connection list goes to standard output. A bad item is reported with\n"
+        "its column as a spreadsheet names it (A, B ... Z, AA ...) and its line.\n"
         "\n"
         "exit status: 0 converted; 1 wrong command line; 2 a file could not be\n"
         "opened, read or written, or memory ran out; 3 with --strict, a bad item\n"

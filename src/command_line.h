@@ -10,6 +10,7 @@
 #ifndef TAVRIN_COMMAND_LINE_H_
 #define TAVRIN_COMMAND_LINE_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,13 +21,19 @@ struct CommandLine_T {
     kHelp,       // -h, --help
     kVersion,    // -V, --version
     kUnknownOption,  // an argument that names no option: `refused`
+    kBadValue,       // an option without a value it takes: `refused`
   };
   Action action = kConvert;
-  // The argument refused, as given.
+  // The argument refused, as given (with its value, when it takes one).
   std::string refused;
   std::vector<const char*> paths;
   // --strict: exit 3 when a bad item was reported.
   bool strict = false;
+  // --utf8: read the input as UTF-8.
+  bool utf8 = false;
+  // --max-entries N: the most connected modules on an "#all_list" port
+  // line; 0 lists them all.
+  int32_t maxEntries = 5;
 };
 
 // Reads argv[1] to argv[argc - 1], left to right. The first help, version or

@@ -70,15 +70,17 @@ bool SameFile(const char* inPath, const char* outPath) {
   return !inExists && strcmp(inPath, "-") != 0 && strcmp(inPath, outPath) == 0;
 }
 
-// True when `path` is an existing regular file that reads as a netlist log:
-// its first record with a present first item starts with a command word.
-// Such a file is never overwritten: the user has swapped the paths.
-bool IsNetlistLog(const char* path) {
+// True when `path` is an existing regular file that reads as a netlist log
+// (as the input is read): its first record with a present first item
+// starts with a command word. Such a file is never overwritten: the user
+// has swapped the paths.
+bool IsNetlistLog(const char* path, bool utf8) {
   struct stat info;
   if (IsStandardOutput(path) || stat(path, &info) != 0 || !S_ISREG(info.st_mode))
     return false;
   velmo::ReadOptions quiet;
   quiet.messages = nullptr;
+  quiet.utf8 = utf8;
   velmo::CsvInf_T csv(path, quiet);
   if (csv.IsOpenError())
     return false;
@@ -96,11 +98,11 @@ int Convert(const CommandLine_T& line) {
     fprintf(messages, "same file error.(file=%s)\n", outPath);
     return kStatusFailure;
   }
-  if (IsNetlistLog(outPath)) {
+  if (IsNetlistLog(outPath, line.utf8)) {
     fprintf(messages, "netlist log overwrite error.(file=%s)\n", outPath);
     return kStatusFailure;
   }
-  Inf_T inf(RunSettings_T{inPath, outPath, messages});
+  Inf_T inf(RunSettings_T{inPath, outPath, messages, line.utf8, line.maxEntries});
   int status = inf.IsOpen() ? 0 : kStatusFailure;
   inf.Run();
   inf.Close();
@@ -136,6 +138,11 @@ int TavrinMain(int argc, char** argv) {
   fputs("CSV(netlist log) -> CSV(connect list) converter Ver 1.00\n\n", messages);
   if (line.action == CommandLine_T::kUnknownOption) {
     fprintf(messages, "unknown option error.(option=%s)\n", line.refused.c_str());
+    PrintUsage(messages);
+    return kStatusUsage;
+  }
+  if (line.action == CommandLine_T::kBadValue) {
+    fprintf(messages, "option value error.(option=%s)\n", line.refused.c_str());
     PrintUsage(messages);
     return kStatusUsage;
   }

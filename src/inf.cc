@@ -12,8 +12,10 @@ Inf_T::Inf_T(const RunSettings_T& settings)
   // The output is opened before the input is looked at, as it always was;
   // a new file appears at its path only when the run finishes.
   bool outOpen = output.Open(settings.outPath);
+  SetListMax(settings.listMax);
   velmo::ReadOptions read;
   read.messages = settings.messages;
+  read.utf8 = settings.utf8;
   if (strcmp(settings.inPath, "-") == 0)
     read.stream = stdin;
   csv = new velmo::CsvInf_T(settings.inPath, read);

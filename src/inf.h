@@ -17,6 +17,8 @@ struct RunSettings_T {
   const char* inPath;   // "-": standard input
   const char* outPath;  // "-": standard output
   FILE* messages;       // where every console message goes
+  bool utf8;            // read the input as UTF-8
+  int32_t listMax;      // entries on an "#all_list" port line (0: all)
 };
 
 class Inf_T : public NetCsvInf_T {

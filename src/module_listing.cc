@@ -5,9 +5,10 @@
 //
 // One module line per module in name order, then one line per port with its
 // net and the other modules of the port's batch, each with its first port
-// on that net. After `listMax` entries the line ends with the cut-off mark
-// ",\x81\x60" (a comma and the Shift-JIS wave dash), even when nothing more
-// was left out.
+// on that net. After `listMax` entries (0: no limit) the line ends with the
+// cut-off mark, even when nothing more was left out: a comma and the wave
+// dash, in Shift-JIS (81 60) or, when the input is read as UTF-8, in UTF-8
+// (E3 80 9C, U+301C).
 
 #include <algorithm>
 #include <cstdint>
@@ -25,7 +26,8 @@ using velmo::NONE;
 
 namespace {
 
-const char kCutOffMark[] = ",\x81\x60";
+const char kShiftJisCutOffMark[] = ",\x81\x60";
+const char kUtf8CutOffMark[] = ",\xE3\x80\x9C";
 
 // Finds modules' connecting ports on a net: for each module its first port,
 // in port order, on that net; NONE when all of the module's pairs in that
@@ -83,9 +85,12 @@ class ConnectingPorts {
 // left out, so the first listMax + 1 members are all a line can show.
 class BatchEntries {
  public:
-  BatchEntries(int32_t batchCount, int32_t listMax, ConnectingPorts* connecting)
+  BatchEntries(int32_t batchCount, int32_t mostEntries, const char* cutOffMark,
+               ConnectingPorts* connecting)
       : made(static_cast<size_t>(batchCount), kNotMade),
-        wanted(static_cast<size_t>(listMax) + 1),
+        wanted(mostEntries == 0 ? SIZE_MAX : static_cast<size_t>(mostEntries) + 1),
+        listMax(mostEntries),
+        mark(cutOffMark),
         ports(connecting) {}
 
   // One batch's listing, in one piece of memory, so that a port line reads
@@ -117,7 +122,9 @@ class BatchEntries {
     return Batch(records.data() + at);
   }
 
-  int32_t ListMax() const { return static_cast<int32_t>(wanted - 1); }
+  // The most entries on a line (0: no limit), and the mark after them.
+  int32_t ListMax() const { return listMax; }
+  const char* CutOffMark() const { return mark; }
 
  private:
   static constexpr size_t kNotMade = SIZE_MAX;
@@ -155,6 +162,8 @@ class BatchEntries {
   std::vector<size_t> made;  // by batch number: its record's place in `records`
   std::vector<uint64_t> records;
   size_t wanted;
+  int32_t listMax;
+  const char* mark;
   ConnectingPorts* ports;
   // Scratch of Make: the texts, the members shown, their connecting ports
   // and the lengths of their entries.
@@ -186,7 +195,7 @@ void WritePortLine(const mod_T* mod, const node_T* port, BatchEntries* batchEntr
       out->Add(",", 1);
     out->Add(entryText, length);
     if (++written == batchEntries->ListMax()) {
-      out->Add(kCutOffMark, sizeof kCutOffMark - 1);
+      out->Add(batchEntries->CutOffMark());
       break;
     }
   }
@@ -198,14 +207,16 @@ const size_t kPieceBytes = size_t{64} * 1024;
 
 }  // namespace
 
-void NetCsvInf_T::DoAllList(velmo::CsvInf_T*) {
+void NetCsvInf_T::DoAllList(velmo::CsvInf_T* csv) {
   AddNewModules();
   std::vector<mod_T*> inOrder;
   GatherModules(modules, &inOrder);
 
   LineBuffer_T out;
   ConnectingPorts connecting;
-  BatchEntries batchEntries(batchCount, listMax, &connecting);
+  BatchEntries batchEntries(batchCount, listMax,
+                            csv->ReadsUtf8() ? kUtf8CutOffMark : kShiftJisCutOffMark,
+                            &connecting);
   std::vector<node_T*> ports;
   std::vector<size_t> starts;
   for (size_t group = 0; group < inOrder.size(); group += kGatherModules) {

@@ -77,6 +77,11 @@ class NetCsvInf_T {
   // Writes `text` to the output. The engine's own version writes nothing.
   virtual void Put(const char* text);
 
+  // The most connected-module entries on one "#all_list" port line, after
+  // which the cut-off mark is written; 0: no limit and no mark. 5 unless
+  // set. REQUIRES: entries >= 0.
+  void SetListMax(int32_t entries) { listMax = entries; }
+
   // Routes the reader's current record by its first item, compared byte for
   // byte with the command words; a record of any other word is ignored.
   // "#node", "#list" and "#all_list" first commit the open net.
@@ -95,7 +100,8 @@ class NetCsvInf_T {
   // "#list": the grouped connection table of the named modules.
   void DoList(velmo::CsvInf_T* csv);
   // "#all_list": every module, its ports, their nets and the other modules
-  // of each port's batch with their connecting ports.
+  // of each port's batch with their connecting ports. The cut-off mark is
+  // in the encoding `csv` reads.
   void DoAllList(velmo::CsvInf_T* csv);
 
  private:

@@ -155,11 +155,11 @@ const std::vector<HostileCase>& Cases() {
       {"million_items_on_con",
        [](const ScratchDir& dir, Expectation& e) {
          // Half a million pin pairs of one part, then one duplicate pair
-         // whose column lies far past the letters.
+         // whose column lies far past Z.
          const int count = 500000;
          WriteFile(dir / "in.csv", OnePartLog(count) + ",A,P0000000\n#all_list\n");
          e.messages = Convert() +
-                      "CSV File Read Error:port duplicate error.(#con)  SEL=?2  "
+                      "CSV File Read Error:port duplicate error.(#con)  SEL=BDWGQ2  "
                       "FILE=in.csv  SEL_DATA=P0000000\n";
          e.output = OnePartListing(count);
        }},
@@ -257,7 +257,10 @@ const std::vector<HostileCase>& Cases() {
              byte = '\x1B';
          }
          WriteFile(dir / "in.csv", junk + "\n#node,N1\n#con,U1,1,U2,2\n#all_list\n");
-         e.messages = Convert();
+         // Its first line already holds a byte that reads as a space.
+         e.messages = Convert() +
+                      "CSV File Read Warning:bytes read as spaces (neither ASCII nor "
+                      "Shift-JIS; for UTF-8 use --utf8)  LINE=1  FILE=in.csv\n";
          e.output = "#module,U1\n,#port,1,N1,U2.2\n#module,U2\n,#port,2,N1,U1.1\n";
        }},
       {"unclosed_quote",

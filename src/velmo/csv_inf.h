@@ -1,10 +1,22 @@
 // CsvInf_T: the CSV record reader.
 //
 // Reads a text file one line at a time and hands out each line as a record:
-// an array of item texts. Bytes outside 0x20-0x7E that are not part of a
-// Shift-JIS double-byte character read as spaces; items are split at commas
-// outside double quotes (a doubled quote inside quotes is one quote
-// character), trimmed of blanks, and an empty item is NONE.
+// an array of item texts. Items are split at commas outside double quotes
+// (a doubled quote inside quotes is one quote character), trimmed of
+// blanks, and an empty item is NONE. CR bytes are dropped and a 0x1A byte
+// ends the input (see xFgets_T).
+//
+// Two readings of the bytes:
+// - Shift-JIS (the default): a double-byte character passes whole, and
+//   every other byte outside 0x20-0x7E reads as a space. The first line
+//   that loses a byte 0x80-0xFF this way gets one warning for the run.
+// - UTF-8 (ReadOptions::utf8, or a byte-order mark as the input's first
+//   three bytes): a well-formed sequence of two to four bytes passes whole;
+//   each maximal ill-formed subpart becomes U+FFFD (EF BF BD), so that two
+//   different names never become one. Control bytes and 0x7F read as
+//   spaces, as in the default reading.
+// Neither reading ever makes a comma, a quote or a blank of a byte above
+// 0x7F.
 //
 // Calling order: construct on a path; when IsOpenError() is 1, destroy the
 // reader without calling anything else. Otherwise call ReadRecord() until it
@@ -16,6 +28,7 @@
 #ifndef VELMO_CSV_INF_H_
 #define VELMO_CSV_INF_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -32,12 +45,21 @@ int32_t FileExists(const char* path);
 
 // How a reader reads and where it reports.
 struct ReadOptions {
-  // The missing-file message and the read-error reports; null: none.
+  // The missing-file message, the warning and the read-error reports;
+  // null: none.
   FILE* messages = stdout;
   // An open stream to read instead of opening the path, which then only
   // names the input in reports. Borrowed: the reader does not close it.
   FILE* stream = nullptr;
+  // Read the input as UTF-8 rather than Shift-JIS.
+  bool utf8 = false;
 };
+
+// The name of the column of item `index`, as a spreadsheet names it: A to
+// Z, then AA, AB ... ZZ, AAA ... ("?" below 0). `name` holds at least
+// kColumnNameSize bytes; returns it.
+const size_t kColumnNameSize = 8;
+char* ColumnName(int32_t index, char* name);
 
 class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
  public:
@@ -63,19 +85,38 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   // Prints the read-error report for item `index` of the current line:
   // "CSV File Read Error:message  SEL=<column><line>  FILE=<path>" followed
   // by "  SEL_DATA=<item>" (or "  SEL_DATA=NULL" for an empty item) when the
-  // index is in range. The column is the byte 65 + index ('?' when that is
-  // not a byte value).
+  // index is in range; the column as ColumnName() gives it.
   void Error(const char* message, int32_t index);
 
   int32_t IsOpenError() const { return openError; }
   int32_t LineNo() const { return lineNumber; }
 
+  // True when the input is read as UTF-8: asked for, or found from a
+  // byte-order mark once the first line is read.
+  bool ReadsUtf8() const { return utf8; }
+
   // The number of read-error reports made through Error().
   int64_t ReportCount() const { return reportCount; }
 
  private:
-  void ClearItems();
-  void StoreItem(char* line, size_t from, size_t to, int32_t index);
+  // A line as the cleaning pass leaves it: its bytes (in the line buffer,
+  // or in `repaired` when UTF-8 repair made it longer), how many items it
+  // splits into, and whether it holds a quote.
+  struct CleanLine {
+    char* text;
+    size_t length;
+    int64_t count;
+    bool quoted;
+  };
+
+  CleanLine CleanShiftJis(char* line, size_t length);
+  CleanLine CleanUtf8(char* line, size_t length);
+  char* RepairBuffer(size_t bytes);
+  void WarnOfSpaces();
+  void MakeItems(int64_t count);
+  void SplitPlain(char* text, size_t start, size_t end);
+  void SplitQuoted(char* text, size_t start, size_t end);
+  void StoreItem(char* line, size_t from, size_t to, int64_t index);
 
   FILE* inFile;
   bool ownsFile;
@@ -86,6 +127,10 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   int32_t endFlag;
   int32_t openError;
   sChar* fileName;
+  bool utf8;
+  bool warned;        // the warning of bytes read as spaces was given
+  char* repaired;     // a UTF-8 line made longer by its repair
+  size_t repairedCapacity;
   int64_t reportCount;
 };
 

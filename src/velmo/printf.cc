@@ -8,7 +8,7 @@ namespace velmo {
 Printf_T::Printf_T(int32_t size)
     : msgBuf(new char[size > 0 ? size : 1]),
       msgSize(size > 0 ? static_cast<size_t>(size) : 1),
-      out(stdout) {
+      msgStream(stdout) {
   msgBuf[0] = '\0';
 }
 
@@ -17,14 +17,14 @@ Printf_T::~Printf_T() {
 }
 
 void Printf_T::Print(const char* text) {
-  if (out == nullptr)
+  if (msgStream == nullptr)
     return;
-  fputs(text, out);
-  fputc('\n', out);
+  fputs(text, msgStream);
+  fputc('\n', msgStream);
 }
 
 void Printf_T::Printf(const char* format, ...) {
-  if (out == nullptr)
+  if (msgStream == nullptr)
     return;
   va_list args;
   va_start(args, format);

@@ -21,7 +21,7 @@ class Printf_T {
   Printf_T& operator=(const Printf_T&) = delete;
 
   // Where messages go from now on; null prints nothing.
-  void SetStream(FILE* stream) { out = stream; }
+  void SetStream(FILE* stream) { msgStream = stream; }
 
   // Writes `text` and a newline to the message stream.
   void Print(const char* text);
@@ -32,7 +32,7 @@ class Printf_T {
  private:
   char* msgBuf;
   size_t msgSize;
-  FILE* out;
+  FILE* msgStream;
 };
 
 }  // namespace velmo

@@ -19,7 +19,9 @@ xFgets_T::xFgets_T(int32_t size)
       readError(0),
       readBuf(nullptr),
       readPos(0),
-      readEnd(0) {}
+      readEnd(0),
+      started(false),
+      byteOrderMark(false) {}
 
 xFgets_T::~xFgets_T() {
   delete[] lineBuf;
@@ -32,6 +34,15 @@ bool xFgets_T::Fill(FILE* stream) {
     readBuf = new char[kReadBlock];
   readPos = 0;
   readEnd = fread(readBuf, 1, kReadBlock, stream);
+  if (!started) {
+    // fread fills the block unless the input ends first, so a mark is
+    // whole in the first block.
+    started = true;
+    if (readEnd >= 3 && memcmp(readBuf, "\xEF\xBB\xBF", 3) == 0) {
+      byteOrderMark = true;
+      readPos = 3;
+    }
+  }
   if (readEnd > 0)
     return true;
   if (ferror(stream))

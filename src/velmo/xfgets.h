@@ -37,6 +37,11 @@ class xFgets_T {
   // of the file), else 0.
   int IsReadError() const { return readError; }
 
+  // True once the first read has found a UTF-8 byte-order mark (EF BB BF)
+  // as the first three bytes of the stream; they are not part of the first
+  // line.
+  bool HadByteOrderMark() const { return byteOrderMark; }
+
  private:
   bool Fill(FILE* stream);
   void Append(const char* bytes, size_t count);
@@ -50,6 +55,8 @@ class xFgets_T {
   char* readBuf;    // the block read ahead from the stream
   size_t readPos;   // next unread byte in readBuf
   size_t readEnd;   // bytes held in readBuf
+  bool started;     // the first block has been read
+  bool byteOrderMark;
 };
 
 }  // namespace velmo

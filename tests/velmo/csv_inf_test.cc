@@ -50,14 +50,25 @@ Record Items(const CsvInf_T& csv) {
   return record;
 }
 
-// Every record of a file with these bytes, up to the end of the input.
-std::vector<Record> ReadAll(const std::string& bytes) {
+// Every record of a file with these bytes, up to the end of the input;
+// `messages`, when given, gets what the reader printed.
+std::vector<Record> ReadAll(const std::string& bytes, bool utf8 = false,
+                            std::string* messages = nullptr) {
   TempFile file(bytes);
-  CsvInf_T csv(file.path());
-  EXPECT_EQ(0, csv.IsOpenError());
+  velmo::ReadOptions options;
+  options.utf8 = utf8;
+  testing::internal::CaptureStdout();
   std::vector<Record> records;
-  while (csv.ReadRecord() == 0)
-    records.push_back(Items(csv));
+  {
+    CsvInf_T csv(file.path(), options);
+    EXPECT_EQ(0, csv.IsOpenError());
+    while (csv.ReadRecord() == 0)
+      records.push_back(Items(csv));
+    EXPECT_EQ(0, csv.ReportCount());
+  }
+  std::string printed = testing::internal::GetCapturedStdout();
+  if (messages != nullptr)
+    *messages = printed;
   return records;
 }
 
@@ -94,9 +105,104 @@ TEST(CsvInf_T, ReadsRecords) {
       {"0xF0 is no lead byte", "a\xF0\x40", {{"a @"}}},
       {"lead byte before a quote", "\xE0\"a,b\"", {{"a,b"}}},
       {"pair whose second byte is a backslash", "\x95\x5C,z", {{"\x95\x5C", "z"}}},
+      {"pair before a control byte", "A\x82\xA0\x01" "B", {{"A\x82\xA0 B"}}},
+      {"byte-order mark later in a line", "a\n\xEF\xBB\xBF" "b", {{"a"}, {"\xEF\xBB b"}}},
   };
   for (const ReaderCase& c : cases)
     EXPECT_EQ(c.records, ReadAll(c.bytes)) << c.name;
+}
+
+// UTF-8 reading: well-formed sequences pass whole wherever they stand;
+// each maximal ill-formed subpart becomes one U+FFFD; nothing above 0x7F is
+// ever a comma, a quote or a blank.
+TEST(CsvInf_T, ReadsUtf8) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const std::vector<ReaderCase> cases = {
+      {"two, three and four bytes", "\xC2\xB5" "C1,\xE2\x82\xAC,\xF0\x9F\x98\x80",
+       {{"\xC2\xB5" "C1", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}}},
+      {"at the ends of items and lines", " \xCE\xA9 ,R\xCE\xA9\n\xE2\x82\xAC",
+       {{"\xCE\xA9", "R\xCE\xA9"}, {"\xE2\x82\xAC"}}},
+      {"inside quotes and next to them", "\"\xE2\x82\xAC,\xC2\xB5\"\xCE\xA9,\"a\"\"\xC2\xB5\"",
+       {{"\xE2\x82\xAC,\xC2\xB5 \xCE\xA9", "a\"\xC2\xB5"}}},
+      {"no-break space is no blank", "\xC2\xA0" "a\xC2\xA0", {{"\xC2\xA0" "a\xC2\xA0"}}},
+      {"stray continuation bytes", "a\x80" "b\x80\xBF" "c", {{"a" + r + "b" + r + r + "c"}}},
+      {"truncated before a comma and at the end", "\xE2\x82,x\xF0\x9F\x98",
+       {{r, "x" + r}}},
+      {"maximal subparts", "a\xF1\x80\x80\xE1\x80\xC2" "b",
+       {{"a" + r + r + r + "b"}}},
+      {"overlong forms", "\xC0\xAF,\xE0\x80\xAF,\xF0\x80\x80\xAF",
+       {{r + r, r + r + r, r + r + r + r}}},
+      {"surrogates and past U+10FFFF", "\xED\xA0\x80,\xF4\x90\x80\x80,\xF5",
+       {{r + r + r, r + r + r + r, r}}},
+      {"lead bytes of other lengths", "\xC2\xE2\x82\xAC", {{r + "\xE2\x82\xAC"}}},
+      {"a line made longer by its repair", std::string(3000, '\xFF') + ",z",
+       {{[&r] {
+           std::string all;
+           for (int i = 0; i < 3000; ++i)
+             all += r;
+           return all;
+         }(),
+         "z"}}},
+      {"control bytes still read as spaces", "a\x01\xC2\xB5\t,\x7F" "b", {{"a \xC2\xB5", "b"}}},
+      {"byte-order mark later in the file", "a\n\xEF\xBB\xBF" "b", {{"a"}, {"\xEF\xBB\xBF" "b"}}},
+  };
+  for (const ReaderCase& c : cases) {
+    std::string messages;
+    EXPECT_EQ(c.records, ReadAll(c.bytes, true, &messages)) << c.name;
+    EXPECT_EQ("", messages) << c.name;
+  }
+}
+
+// A byte-order mark as the first three bytes selects UTF-8 reading, with
+// or without asking, and is not part of the first item.
+TEST(CsvInf_T, ByteOrderMarkSelectsUtf8) {
+  const std::string bytes = "\xEF\xBB\xBF#node,\xC2\xB5" "C1\n#con,\x80\n";
+  const std::vector<Record> records = {
+      {"#node", "\xC2\xB5" "C1"}, {"#con", "\xEF\xBF\xBD"}, {}};
+  for (bool utf8 : {false, true}) {
+    std::string messages;
+    EXPECT_EQ(records, ReadAll(bytes, utf8, &messages)) << utf8;
+    EXPECT_EQ("", messages);
+  }
+  TempFile file(bytes);
+  CsvInf_T csv(file.path());
+  EXPECT_FALSE(csv.ReadsUtf8());
+  ASSERT_EQ(0, csv.ReadRecord());
+  EXPECT_TRUE(csv.ReadsUtf8());
+  EXPECT_EQ((std::vector<Record>{{}}), ReadAll("\xEF\xBB\xBF"));
+}
+
+// The default reading warns once, on the first line where a byte from
+// 0x80 up reads as a space; control bytes, tabs and Shift-JIS pairs do not
+// count, and the warning is no report.
+TEST(CsvInf_T, WarnsOnceOfBytesReadAsSpaces) {
+  TempFile file("a\tb\x01\nx\x82\xA0y\nU\xC2\xB5" "1\n\xFF\n");
+  testing::internal::CaptureStdout();
+  {
+    CsvInf_T csv(file.path());
+    while (csv.ReadRecord() == 0) {
+    }
+    EXPECT_EQ(0, csv.ReportCount());
+  }
+  EXPECT_EQ(std::string("CSV File Read Warning:bytes read as spaces (neither ASCII nor "
+                        "Shift-JIS; for UTF-8 use --utf8)  LINE=3  FILE=") +
+                file.path() + "\n",
+            testing::internal::GetCapturedStdout());
+  std::string messages;
+  ReadAll("a\t\x01\x7F\n\x82\xA0\n", false, &messages);
+  EXPECT_EQ("", messages);
+}
+
+TEST(CsvInf_T, ColumnNamesAsASpreadsheetGivesThem) {
+  const std::vector<std::pair<int32_t, const char*>> cases = {
+      {0, "A"},        {25, "Z"},        {26, "AA"},       {51, "AZ"},
+      {52, "BA"},      {701, "ZZ"},      {702, "AAA"},     {18277, "ZZZ"},
+      {18278, "AAAA"}, {1000000, "BDWGO"}, {INT32_MAX, "FXSHRXX"}, {-1, "?"},
+  };
+  for (const auto& c : cases) {
+    char name[velmo::kColumnNameSize];
+    EXPECT_STREQ(c.second, velmo::ColumnName(c.first, name)) << c.first;
+  }
 }
 
 TEST(CsvInf_T, LongLineIsOneRecord) {
@@ -160,14 +266,15 @@ TEST(CsvInf_T, ErrorReports) {
   csv.Error("m", 26);
   csv.Error("m", 190);
   csv.Error("m", 191);
+  EXPECT_EQ(8, csv.ReportCount());
   EXPECT_EQ("CSV File Read Error:m  SEL=A3" + where + "  SEL_DATA=#node\n"
             "CSV File Read Error:m  SEL=B3" + where + "  SEL_DATA=NULL\n"
             "CSV File Read Error:m  SEL=C3" + where + "  SEL_DATA=x\n"
             "CSV File Read Error:m  SEL=D3" + where + "\n"
             "CSV File Read Error:m  SEL=?3" + where + "\n"
-            "CSV File Read Error:m  SEL=[4" + where + "  SEL_DATA=NULL\n"
-            "CSV File Read Error:m  SEL=\xFF" "4" + where + "  SEL_DATA=NULL\n"
-            "CSV File Read Error:m  SEL=?4" + where + "  SEL_DATA=NULL\n",
+            "CSV File Read Error:m  SEL=AA4" + where + "  SEL_DATA=NULL\n"
+            "CSV File Read Error:m  SEL=GI4" + where + "  SEL_DATA=NULL\n"
+            "CSV File Read Error:m  SEL=GJ4" + where + "  SEL_DATA=NULL\n",
             testing::internal::GetCapturedStdout());
 }
 
