@@ -1,7 +1,8 @@
-// Fuzzes the record reader: the bytes are a file; every record is read and
-// every item touched, and each item must be as the reader promises: absent,
-// or a non-empty text with no blank at either end whose bytes are printable
-// ASCII or Shift-JIS double-byte characters.
+// Fuzzes the record reader: the bytes are a file, read once the default
+// way and once as UTF-8; every record is read and every item touched, and
+// each item must be as the reader promises: absent, or a non-empty text
+// with no blank at either end whose bytes are printable ASCII and whole
+// characters of the reading (Shift-JIS pairs, or well-formed UTF-8).
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace {
 
 // Whether `item` holds only printable ASCII and whole double-byte pairs
 // (the same lead and trail ranges as the reader's).
-bool CleanBytes(const char* item, size_t length) {
+bool CleanShiftJis(const char* item, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(item[i]);
     if (c >= 0x20 && c <= 0x7E)
@@ -33,10 +34,38 @@ bool CleanBytes(const char* item, size_t length) {
   return true;
 }
 
-}  // namespace
+// Whether `item` holds only printable ASCII and well-formed UTF-8: each
+// sequence decodes to a scalar value (no surrogate, at most U+10FFFF) in
+// its shortest form.
+bool CleanUtf8(const char* item, size_t length) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(item);
+  for (size_t i = 0; i < length;) {
+    unsigned char c = p[i];
+    if (c >= 0x20 && c <= 0x7E) {
+      ++i;
+      continue;
+    }
+    size_t size = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (size == 0 || c >= 0xF8 || i + size > length)
+      return false;
+    uint32_t value = c & (0x7F >> size);
+    for (size_t k = 1; k < size; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80)
+        return false;
+      value = value << 6 | (p[i + k] & 0x3F);
+    }
+    const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < smallest[size] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+      return false;
+    i += size;
+  }
+  return true;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  velmo::CsvInf_T csv(InputFile(data, size));
+void ReadAll(const char* path, bool utf8) {
+  velmo::ReadOptions options;
+  options.utf8 = utf8;
+  velmo::CsvInf_T csv(path, options);
   if (csv.IsOpenError())
     abort();
   int32_t line = 0;
@@ -53,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t length = strlen(item);
       if (length == 0 || item[0] == ' ' || item[length - 1] == ' ')
         abort();
-      if (!CleanBytes(item, length))
+      if (!(csv.ReadsUtf8() ? CleanUtf8(item, length) : CleanShiftJis(item, length)))
         abort();
     }
     if (csv.GetItem(-1) != NONE || csv.GetItem(count) != NONE)
@@ -66,5 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (csv.ReadRecord() != -1 || csv.ItemCount() > 0 || csv.GetItem(0) != NONE ||
       csv.LineNo() != line + 1)
     abort();
+  if (utf8 && !csv.ReadsUtf8())
+    abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* path = InputFile(data, size);
+  ReadAll(path, false);
+  ReadAll(path, true);
   return 0;
 }

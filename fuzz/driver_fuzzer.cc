@@ -1,6 +1,7 @@
 // Fuzzes the whole program as a user runs it: the driver on a real input
-// file and output path in a scratch folder, with options and the state of
-// the output drawn from the first byte. After each run the folder must hold
+// file and output path in a scratch folder, with options (--strict,
+// --utf8, --max-entries) and the state of the output drawn from the first
+// byte. After each run the folder must hold
 // exactly what the exit status promises: the old output untouched when the
 // run was refused, the new one in its place when it finished, and never a
 // temporary file.
@@ -95,6 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool strict = (flags & 4) != 0;
   if (strict)
     args.push_back("--strict");
+  if (flags & 16)
+    args.push_back("--utf8");
+  // The entry limit: the default, none, one or two.
+  const char* const limits[] = {nullptr, "--max-entries=0", "--max-entries=1", "--max-entries=2"};
+  if (limits[(flags >> 5) & 3] != nullptr)
+    args.push_back(limits[(flags >> 5) & 3]);
   if (flags & 8)
     args.push_back("--");
   args.push_back(in);

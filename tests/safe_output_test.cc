@@ -75,9 +75,14 @@ TEST(SafeOutput, NetlistLogIsNeverOverwritten) {
     const char* name;
     std::string output;
     bool refused;
+    bool utf8 = false;
   };
   const std::vector<Case> cases = {
       {"#node", "#node,N\n", true},
+      {"#node after a byte-order mark", "\xEF\xBB\xBF#node,N\n", true},
+      // A no-break space in UTF-8 reads as two spaces the default way.
+      {"#node and a no-break space", "#node\xC2\xA0,N\n", true},
+      {"#node and a no-break space, read as UTF-8", "#node\xC2\xA0,N\n", false, true},
       {"#con after blank lines", "\n  \n\t\n#con,A,1\n", true},
       {"#nolist", "#nolist,GND\n", true},
       {"#list between blanks", "  #list , U1\n", true},
@@ -96,7 +101,10 @@ TEST(SafeOutput, NetlistLogIsNeverOverwritten) {
     ScratchDir dir;
     WriteFile(dir / "in.csv", kBoard);
     WriteFile(dir / "out.csv", c.output);
-    RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path());
+    std::vector<std::string> args = {"in.csv", "out.csv"};
+    if (c.utf8)
+      args.insert(args.begin(), "--utf8");
+    RunResult run = RunConverter(args, dir.path());
     if (c.refused) {
       EXPECT_EQ(2, run.status) << c.name;
       EXPECT_EQ(std::string(kBanner) + "netlist log overwrite error.(file=out.csv)\n", run.out)
