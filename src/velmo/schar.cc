@@ -89,15 +89,6 @@ void TrimLeft(char* buffer) {
     memmove(buffer, buffer + spaces, strlen(buffer + spaces) + 1);
 }
 
-uint64_t NamePrefix(const char* text) {
-  uint64_t prefix = 0;
-  int i = 0;
-  for (; i < 8 && text[i] != '\0'; ++i)
-    prefix = prefix << 8 | static_cast<unsigned char>(text[i]);
-  // The empty text is all padding (and a shift by 64 would be undefined).
-  return i == 0 ? 0 : prefix << (8 * (8 - i));
-}
-
 const char* CopyBytes(char* destination, const char* source, int32_t count) {
   if (count <= 0)
     return source;

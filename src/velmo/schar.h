@@ -43,11 +43,6 @@ void TrimRight(char* buffer);
 // Strips leading spaces in place by moving the rest of the text forward.
 void TrimLeft(char* buffer);
 
-// The first eight bytes of `text` as a big-endian integer, zero-padded past
-// its end: such integers compare as the texts' first eight bytes do, as
-// unsigned values.
-uint64_t NamePrefix(const char* text);
-
 // Copies exactly `count` bytes (NULs included, no terminator written) and
 // returns the source byte after the last one copied. A count of zero or
 // below copies nothing and returns `source`.
