@@ -4,7 +4,10 @@
 
 namespace {
 
-const size_t kStartCapacity = 256;
+const size_t kStartCapacity = 64;
+
+// The text of every buffer that holds no storage yet.
+char kEmpty[1] = "";
 
 }  // namespace
 
@@ -12,27 +15,34 @@ bool NeedsQuotes(const char* name) {
   return strpbrk(name, ",\"") != nullptr;
 }
 
-LineBuffer_T::LineBuffer_T()
-    : text(new char[kStartCapacity]), length(0), capacity(kStartCapacity) {
-  text[0] = '\0';
+LineBuffer_T::LineBuffer_T() : text(kEmpty), length(0), capacity(0) {}
+
+LineBuffer_T::LineBuffer_T(LineBuffer_T&& other) noexcept
+    : text(other.text), length(other.length), capacity(other.capacity) {
+  other.text = kEmpty;
+  other.length = 0;
+  other.capacity = 0;
 }
 
 LineBuffer_T::~LineBuffer_T() {
-  delete[] text;
+  if (capacity > 0)
+    delete[] text;
 }
 
 void LineBuffer_T::Clear() {
   length = 0;
-  text[0] = '\0';
+  if (capacity > 0)
+    text[0] = '\0';
 }
 
 void LineBuffer_T::Grow(size_t more) {
-  size_t grown = capacity;
+  size_t grown = capacity > 0 ? capacity : kStartCapacity;
   while (length + more >= grown)
     grown *= 2;
   char* bigger = new char[grown];
   memcpy(bigger, text, length + 1);
-  delete[] text;
+  if (capacity > 0)
+    delete[] text;
   text = bigger;
   capacity = grown;
 }

@@ -1,6 +1,7 @@
 // LineBuffer_T: a growable text in which the listings build their output
-// before handing it to Put(). It doubles its capacity when full, so a text
-// of any length is built in time linear in its length.
+// before handing it to Put(). It holds no storage until text is added, then
+// doubles its capacity when full, so a text of any length is built in time
+// linear in its length and an empty one costs nothing.
 //
 // Names are written as CSV fields: a field that holds a comma or a double
 // quote is written between double quotes with each inner double quote
@@ -11,6 +12,7 @@
 #define TAVRIN_LINE_BUFFER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 class LineBuffer_T {
@@ -18,6 +20,7 @@ class LineBuffer_T {
   LineBuffer_T();
   ~LineBuffer_T();
 
+  LineBuffer_T(LineBuffer_T&& other) noexcept;
   LineBuffer_T(const LineBuffer_T&) = delete;
   LineBuffer_T& operator=(const LineBuffer_T&) = delete;
 
@@ -34,7 +37,7 @@ class LineBuffer_T {
   void Add(const char* bytes, size_t count) {
     if (length + count >= capacity)
       Grow(count);
-    memcpy(text + length, bytes, count);
+    Copy(text + length, bytes, count);
     length += count;
     text[length] = '\0';
   }
@@ -47,6 +50,30 @@ class LineBuffer_T {
   void AddField(const char* first, char separator, const char* second);
 
  private:
+  // Copies `count` bytes; the short pieces a line is made of without a
+  // call: two loads and two stores that overlap where needed.
+  static void Copy(char* to, const char* from, size_t count) {
+    if (count > 16) {
+      memcpy(to, from, count);
+    } else if (count >= 8) {
+      Move<uint64_t>(to, from);
+      Move<uint64_t>(to + count - 8, from + count - 8);
+    } else if (count >= 4) {
+      Move<uint32_t>(to, from);
+      Move<uint32_t>(to + count - 4, from + count - 4);
+    } else if (count > 0) {
+      to[0] = from[0];
+      to[count / 2] = from[count / 2];
+      to[count - 1] = from[count - 1];
+    }
+  }
+  template <typename Word>
+  static void Move(char* to, const char* from) {
+    Word word;
+    memcpy(&word, from, sizeof word);
+    memcpy(to, &word, sizeof word);
+  }
+
   void Grow(size_t more);
   void AddEscaped(const char* name);
 

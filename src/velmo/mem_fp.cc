@@ -238,14 +238,22 @@ int MEM_FP::CompareElements(void* a, void* b) const {
   return order < 0 ? 1 : (order > 0 ? -1 : 0);
 }
 
-void MEM_FP::Sort() {
-  if (firstUnordered == NONE)
-    return;
-  if (count <= kInsertionSortNodes)
-    InsertionSort();
-  else
-    MergeSort();
-  firstUnordered = NONE;
+void MEM_FP::Sort(std::vector<void*>* order) {
+  if (firstUnordered != NONE) {
+    if (count <= kInsertionSortNodes) {
+      InsertionSort();
+    } else {
+      MergeSort(order);
+      firstUnordered = NONE;
+      return;
+    }
+    firstUnordered = NONE;
+  }
+  if (order != nullptr) {
+    order->clear();
+    for (MemNode_T* at = head; at != NONE; at = at->next)
+      order->push_back(at->data);
+  }
 }
 
 // Each appended node, in arrival order, moves back over the nodes that
@@ -280,21 +288,31 @@ void MEM_FP::InsertionSort() {
 // The appended nodes sorted apart (by their name's prefix first, so that
 // most comparisons touch no element), then merged with the ordered ones in
 // one pass that relinks every node.
-void MEM_FP::MergeSort() {
+void MEM_FP::MergeSort(std::vector<void*>* order) {
   struct Sorted {
     uint64_t prefix;
     MemNode_T* node;
   };
-  std::vector<Sorted> added;
-  for (MemNode_T* at = firstUnordered; at != NONE; at = at->next)
-    added.push_back(Sorted{names ? NamePrefix(NameOf(at->data)) : 0, at});
-  std::stable_sort(added.begin(), added.end(), [this](const Sorted& a, const Sorted& b) {
+  auto prefixOf = [this](MemNode_T* node) {
+    return names ? NamePrefix(NameOf(node->data)) : static_cast<uint64_t>(static_cast<uint32_t>(
+                                                        *static_cast<int32_t*>(node->data)) ^
+                                                    0x80000000u);
+  };
+  auto before = [this](const Sorted& a, const Sorted& b) {
     if (a.prefix != b.prefix)
       return a.prefix < b.prefix;
     return CompareElements(a.node->data, b.node->data) == 1;
-  });
-  MemNode_T* ordered = firstUnordered == head ? NONE : head;
-  MemNode_T* orderedEnd = firstUnordered;
+  };
+  std::vector<Sorted> added;
+  for (MemNode_T* at = firstUnordered; at != NONE; at = at->next)
+    added.push_back(Sorted{prefixOf(at), at});
+  // The elements are all different, so no order among equals is lost.
+  std::sort(added.begin(), added.end(), before);
+  if (order != nullptr)
+    order->clear();
+  // The ordered nodes run from the head to the first appended one.
+  MemNode_T* ordered = head;
+  MemNode_T* const orderedEnd = firstUnordered;
   MemNode_T* last = NONE;
   size_t next = 0;
   auto link = [&](MemNode_T* node) {
@@ -304,9 +322,11 @@ void MEM_FP::MergeSort() {
     else
       last->next = node;
     last = node;
+    if (order != nullptr)
+      order->push_back(node->data);
   };
-  while (ordered != orderedEnd && ordered != NONE) {
-    if (next < added.size() && CompareElements(ordered->data, added[next].node->data) == -1) {
+  while (ordered != orderedEnd) {
+    if (next < added.size() && before(added[next], Sorted{prefixOf(ordered), ordered})) {
       link(added[next++].node);
       continue;
     }

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "velmo/none.h"
 
@@ -116,10 +117,11 @@ class MEM_FP {
   void* Append();
   // Puts the list in ascending order in one step: the nodes appended since
   // it was last in order are sorted apart and merged into those before
-  // them, equal elements in arrival order. The cursor does not move. From
-  // then on the list may be searched (Find, Insert). Does nothing to a list
-  // in order. REQUIRES: no two elements are equal.
-  void Sort();
+  // them. The cursor does not move. From then on the list may be searched
+  // (Find, Insert). Does nothing to a list in order. When `order` is given,
+  // it receives every element in the list's (new) order. REQUIRES: no two
+  // elements are equal.
+  void Sort(std::vector<void*>* order = nullptr);
   // True when the list is in ascending order: it was filled through Insert
   // only, or sorted since its last Append.
   bool IsOrdered() const { return firstUnordered == NONE; }
@@ -145,7 +147,7 @@ class MEM_FP {
   void DropIndex();
   int FindIndexed();
   void InsertionSort();
-  void MergeSort();
+  void MergeSort(std::vector<void*>* order);
   int CompareElements(void* a, void* b) const;
   void LinkAfter(MemNode_T* node);
   void LinkBefore(MemNode_T* node);

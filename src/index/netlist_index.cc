@@ -1,0 +1,176 @@
+#include "index/netlist_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "velmo/mem_index.h"
+#include "velmo/none.h"
+
+using velmo::MEM_FP;
+using velmo::NONE;
+
+namespace {
+
+// Modules with more ports than this are looked up by net through a table;
+// smaller ones are walked.
+const int32_t kWalkPorts = 16;
+
+// Modules with fewer ports than this are searched by a walk of their ports.
+const int32_t kScanPorts = 8;
+
+// Batches up to this many modules are sorted by insertion.
+const size_t kInsertionSortModules = 16;
+
+}  // namespace
+
+// Sorts `mods` by name: by the first eight bytes as integers, and where
+// those are equal by the whole names, the order of the lists. Most batches
+// hold a few modules, which an insertion sort orders at once.
+void NetlistIndex_T::SortByName(std::vector<mod_T*>* mods) {
+  if (mods->size() < 2)
+    return;
+  auto before = [](const ByName& a, const ByName& b) {
+    if (a.prefix != b.prefix)
+      return a.prefix < b.prefix;
+    return strcmp(a.mod->name->Get(), b.mod->name->Get()) < 0;
+  };
+  byName.clear();
+  for (mod_T* mod : *mods)
+    byName.push_back(ByName{velmo::NamePrefix(mod->name->Get()), mod});
+  if (byName.size() <= kInsertionSortModules) {
+    for (size_t i = 1; i < byName.size(); ++i) {
+      ByName moving = byName[i];
+      size_t at = i;
+      for (; at > 0 && before(moving, byName[at - 1]); --at)
+        byName[at] = byName[at - 1];
+      byName[at] = moving;
+    }
+  } else {
+    std::sort(byName.begin(), byName.end(), before);
+  }
+  for (size_t i = 0; i < byName.size(); ++i)
+    (*mods)[i] = byName[i].mod;
+}
+
+NetlistIndex_T::NetlistIndex_T(MEM_FP* moduleList) : modules(moduleList), openBatch(0) {}
+
+mod_T* NetlistIndex_T::FindModule(const char* name) const {
+  return static_cast<mod_T*>(names.Find(kModules, name));
+}
+
+void NetlistIndex_T::AddBatch(batch_T* batch) {
+  // A net's number is that of the first batch on a net of its name.
+  bool first;
+  batch_T* named = static_cast<batch_T*>(
+      names.FindOrAdd(kNets, batch->net->Get(), [batch] { return batch; }, &first));
+  if (batches.size() <= batch->number) {
+    batches.resize(batch->number + 1, NONE);
+    netOf.resize(batch->number + 1, 0);
+  }
+  batches[batch->number] = batch;
+  netOf[batch->number] = named->number;
+}
+
+void NetlistIndex_T::Join(mod_T* mod) {
+  if (joinedIn[mod->id] == openBatch)
+    return;
+  joinedIn[mod->id] = openBatch;
+  joined.push_back(mod);
+}
+
+const std::vector<mod_T*>& NetlistIndex_T::CloseBatch() {
+  closed.swap(joined);
+  joined.clear();
+  SortByName(&closed);
+  ++openBatch;
+  return closed;
+}
+
+bool NetlistIndex_T::IsScanned(const mod_T* mod) const {
+  return mod->ports->Count() < kScanPorts;
+}
+
+node_T* NetlistIndex_T::ScanPorts(mod_T* mod, const char* name) const {
+  MEM_FP* ports = mod->ports;
+  for (ports->First(); ports->Node() != NONE; ports->Next()) {
+    node_T* port = static_cast<node_T*>(ports->Data());
+    if (strcmp(port->port->Get(), name) == 0)
+      return port;
+  }
+  return NONE;
+}
+
+void NetlistIndex_T::AddPort(mod_T* mod, node_T* port) {
+  bool wasScanned = IsScanned(mod);
+  mod->key->data = port;
+  mod->ports->Append();
+  if (!wasScanned || IsScanned(mod))
+    return;
+  // The module has outgrown the walk: its ports join the table.
+  MEM_FP* ports = mod->ports;
+  for (ports->First(); ports->Node() != NONE; ports->Next()) {
+    node_T* known = static_cast<node_T*>(ports->Data());
+    bool added;
+    names.FindOrAdd(PortScope(mod), known->port->Get(), [known] { return known; }, &added);
+  }
+}
+
+bool NetlistIndex_T::IsLarge(const mod_T* mod) const {
+  return mod->ports->Count() > kWalkPorts;
+}
+
+MEM_FP* NetlistIndex_T::PortsInOrder(mod_T* mod) {
+  mod->ports->Sort();
+  return mod->ports;
+}
+
+node_T* NetlistIndex_T::FirstOnNet(mod_T* mod, uint32_t net) {
+  MEM_FP* ports = PortsInOrder(mod);
+  if (IsLarge(mod)) {
+    PortsByNet_T::Run run = byNet.Find(mod, ports, net, netOf);
+    return run.first == run.last ? NONE : *run.first;
+  }
+  for (ports->First(); ports->Node() != NONE; ports->Next()) {
+    node_T* port = static_cast<node_T*>(ports->Data());
+    if (NetOf(port) == net)
+      return port;
+  }
+  return NONE;
+}
+
+void NetlistIndex_T::UnwrittenOnNet(mod_T* mod, uint32_t net, uint32_t table,
+                                    std::vector<node_T*>* unwritten) {
+  unwritten->clear();
+  MEM_FP* ports = PortsInOrder(mod);
+  if (IsLarge(mod)) {
+    // A run is written whole once it is taken, so a run taken in this table
+    // has nothing left.
+    PortsByNet_T::Run run = byNet.Find(mod, ports, net, netOf);
+    if (run.first == run.last || *run.takenIn == table)
+      return;
+    for (node_T* const* at = run.first; at != run.last; ++at) {
+      if ((*at)->done != table)
+        unwritten->push_back(*at);
+    }
+    *run.takenIn = table;
+    return;
+  }
+  for (ports->First(); ports->Node() != NONE; ports->Next()) {
+    node_T* port = static_cast<node_T*>(ports->Data());
+    if (port->done != table && NetOf(port) == net)
+      unwritten->push_back(port);
+  }
+}
+
+const std::vector<mod_T*>& NetlistIndex_T::ModulesInOrder() {
+  if (ordered.size() == made.size())
+    return ordered;
+  // The module list sorts the modules made since and merges them in; its
+  // new order is the one handed out.
+  std::vector<void*> order;
+  modules->Sort(&order);
+  ordered.resize(order.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    ordered[i] = static_cast<mod_T*>(order[i]);
+  return ordered;
+}
