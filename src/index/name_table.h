@@ -5,8 +5,9 @@
 // to the sChar holding its name. The table only refers to them; it neither
 // owns nor orders them. A scope keeps apart the names of different owners
 // (the modules in one scope, the ports of each module in another), so one
-// table serves them all. Open addressing with linear probing, at most four
-// fifths full, over a keyed hash that input cannot aim at (KeyedHash_T).
+// table serves them all. Open addressing with linear probing, at most half
+// full (so that a name not in the table ends its probe within a few
+// slots), over a keyed hash that input cannot aim at (KeyedHash_T).
 
 #ifndef TAVRIN_INDEX_NAME_TABLE_H_
 #define TAVRIN_INDEX_NAME_TABLE_H_
@@ -50,6 +51,7 @@ class NameTable_T {
   // The slot of `name` in `scope`, or the free slot where it would go.
   size_t Probe(uint32_t scope, const char* name, uint32_t tag) const;
   size_t Home(uint32_t tag) const;
+  bool IsFull() const { return (used + 1) * 2 > slots.size(); }
   static uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 29); }
   void Grow();
 
@@ -61,7 +63,7 @@ class NameTable_T {
 
 template <typename Make>
 void* NameTable_T::FindOrAdd(uint32_t scope, const char* name, Make make, bool* made) {
-  if ((used + 1) * 5 > slots.size() * 4)
+  if (IsFull())
     Grow();
   const uint32_t tag = TagOf(hash.Of(scope, name));
   size_t at = Probe(scope, name, tag);
@@ -73,7 +75,7 @@ void* NameTable_T::FindOrAdd(uint32_t scope, const char* name, Make make, bool* 
   if (used != before) {
     // make() added records, and may have grown the table: find the free
     // slot again.
-    if ((used + 1) * 5 > slots.size() * 4)
+    if (IsFull())
       Grow();
     at = Probe(scope, name, tag);
   }

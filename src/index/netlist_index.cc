@@ -63,12 +63,9 @@ void NetlistIndex_T::AddBatch(batch_T* batch) {
   bool first;
   batch_T* named = static_cast<batch_T*>(
       names.FindOrAdd(kNets, batch->net->Get(), [batch] { return batch; }, &first));
-  if (batches.size() <= batch->number) {
-    batches.resize(batch->number + 1, NONE);
-    netOf.resize(batch->number + 1, 0);
-  }
-  batches[batch->number] = batch;
-  netOf[batch->number] = named->number;
+  // Batches are numbered in the order made, so each one is the next.
+  batches.push_back(batch);
+  netOf.push_back(named->number);
 }
 
 void NetlistIndex_T::Join(mod_T* mod) {
@@ -94,7 +91,8 @@ node_T* NetlistIndex_T::ScanPorts(mod_T* mod, const char* name) const {
   MEM_FP* ports = mod->ports;
   for (ports->First(); ports->Node() != NONE; ports->Next()) {
     node_T* port = static_cast<node_T*>(ports->Data());
-    if (strcmp(port->port->Get(), name) == 0)
+    const char* known = port->port->Get();
+    if (known[0] == name[0] && strcmp(known, name) == 0)
       return port;
   }
   return NONE;

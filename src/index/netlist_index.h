@@ -47,8 +47,8 @@ class NetlistIndex_T {
   template <typename Make>
   node_T* FindOrAddPort(mod_T* mod, const char* name, Make make, bool* made);
 
-  // A new batch, numbered `batch->number` in the order made; its net is
-  // learnt, so that its ports can be found by net.
+  // A new batch; its net is learnt, so that its ports can be found by net.
+  // REQUIRES: batches are numbered from 0 in the order added.
   void AddBatch(batch_T* batch);
 
   // The batch of `port`.

@@ -26,25 +26,24 @@ PortsByNet_T::Run PortsByNet_T::Find(const mod_T* mod, velmo::MEM_FP* ports, uin
 }
 
 void PortsByNet_T::Build(Table* table, velmo::MEM_FP* ports, const std::vector<uint32_t>& netOf) {
-  struct Entry {
-    uint32_t net;
-    node_T* port;
-  };
-  std::vector<Entry> entries;
-  entries.reserve(static_cast<size_t>(ports->Count()));
+  // Each port as its net and its place in port order, in one integer: in
+  // the order of these, the ports of one net stay in port order.
+  std::vector<node_T*> inOrder;
+  std::vector<uint64_t> keys;
+  inOrder.reserve(static_cast<size_t>(ports->Count()));
+  keys.reserve(static_cast<size_t>(ports->Count()));
   for (ports->First(); ports->Node() != NONE; ports->Next()) {
     node_T* port = static_cast<node_T*>(ports->Data());
-    entries.push_back(Entry{netOf[port->batch], port});
+    keys.push_back(uint64_t{netOf[port->batch]} << 32 | inOrder.size());
+    inOrder.push_back(port);
   }
-  // Stable, so that the ports of one net stay in port order.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.net < b.net; });
+  std::sort(keys.begin(), keys.end());
   table->portCount = ports->Count();
-  table->nets.clear();
-  table->ports.clear();
-  for (const Entry& entry : entries) {
-    table->nets.push_back(entry.net);
-    table->ports.push_back(entry.port);
+  table->nets.resize(keys.size());
+  table->ports.resize(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    table->nets[i] = static_cast<uint32_t>(keys[i] >> 32);
+    table->ports[i] = inOrder[static_cast<uint32_t>(keys[i])];
   }
-  table->takenIn.assign(entries.size(), 0);
+  table->takenIn.assign(keys.size(), 0);
 }

@@ -229,7 +229,11 @@ void* MEM_FP::Append() {
 int MEM_FP::CompareElements(void* a, void* b) const {
   int order;
   if (names) {
-    order = strcmp(NameOf(a), NameOf(b));  // unsigned byte order
+    // Most names differ in their first byte.
+    const char* x = NameOf(a);
+    const char* y = NameOf(b);
+    order = x[0] != y[0] ? static_cast<unsigned char>(x[0]) - static_cast<unsigned char>(y[0])
+                         : strcmp(x, y);  // unsigned byte order
   } else {
     int32_t x = *static_cast<int32_t*>(a);
     int32_t y = *static_cast<int32_t*>(b);
