@@ -98,12 +98,11 @@ void Listing_T::Format(const node_T* port) {
   texts.AddField(port->net->Get());
   texts.Add(",", 1);
   batch.netLength = texts.Length() - batch.text;
-  const uint32_t net = index->NetOf(port);
   MEM_FP* members = port->members;
   for (members->First(); members->Node() != NONE && batch.entryCount < shown;
        members->Next()) {
     mod_T* member = static_cast<mod_T*>(members->Data());
-    node_T* connecting = index->FirstOnNet(member, net);
+    node_T* connecting = index->ConnectingPort(port, batch.entryCount, member);
     if (batch.entryCount > 0)
       texts.Add(",", 1);
     size_t start = texts.Length();

@@ -110,7 +110,7 @@ void NetCsvInf_T::Dispatch(velmo::CsvInf_T* csv) {
 
 void NetCsvInf_T::CloseNet() {
   // The batch's ports already refer to its member list: fill it once.
-  const std::vector<mod_T*>& joined = index.CloseBatch();
+  const std::vector<mod_T*>& joined = index.CloseBatch(pending);
   if (pending == NONE)
     return;
   for (mod_T* mod : joined) {
@@ -146,9 +146,9 @@ void NetCsvInf_T::DoNoList(velmo::CsvInf_T* csv) {
   }
 }
 
-mod_T* NetCsvInf_T::NewModule(const char* name) {
+mod_T* NetCsvInf_T::NewModule(const char* name, size_t length) {
   mod_T* mod = new mod_T;
-  mod->name = new sChar(name);
+  mod->name = new sChar(name, length);
   mod->key = key;
   mod->ports = new MEM_FP(key);
   return mod;
@@ -165,11 +165,11 @@ void NetCsvInf_T::OpenBatch() {
   index.AddBatch(pending);
 }
 
-node_T* NetCsvInf_T::NewPort(const char* port) {
+node_T* NetCsvInf_T::NewPort(const char* port, size_t length) {
   if (pending == NONE)
     OpenBatch();
   node_T* node = new node_T;
-  node->port = new sChar(port);
+  node->port = new sChar(port, length);
   node->net = pending->net;
   node->members = pending->members;
   node->key = key;
@@ -193,8 +193,10 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
       continue;
     }
     const char* name = csv->GetItem(moduleIndex);
+    const size_t length = csv->ItemLength(moduleIndex);
     bool made;
-    mod_T* mod = index.FindOrAddModule(name, [this, name] { return NewModule(name); }, &made);
+    mod_T* mod = index.FindOrAddModule(
+        name, length, [this, name, length] { return NewModule(name, length); }, &made);
     index.Join(mod);
     pairs.push_back(Pair{mod, i});
     moduleIndex = -1;
@@ -202,8 +204,10 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
 
   for (const Pair& pair : pairs) {
     const char* port = csv->GetItem(pair.portIndex);
+    const size_t length = csv->ItemLength(pair.portIndex);
     bool made;
-    index.FindOrAddPort(pair.mod, port, [this, port] { return NewPort(port); }, &made);
+    index.FindOrAddPort(pair.mod, port, length,
+                        [this, port, length] { return NewPort(port, length); }, &made);
     if (!made)
       csv->Error("port duplicate error.(#con)", pair.portIndex);
   }

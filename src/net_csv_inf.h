@@ -73,8 +73,8 @@ class NetCsvInf_T {
   void DoAllList(velmo::CsvInf_T* csv);
 
  private:
-  mod_T* NewModule(const char* name);
-  node_T* NewPort(const char* port);
+  mod_T* NewModule(const char* name, size_t length);
+  node_T* NewPort(const char* port, size_t length);
   void OpenBatch();
 
   velmo::MemHeader_T* key;

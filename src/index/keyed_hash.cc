@@ -80,11 +80,10 @@ uint64_t LoadPiece(const char* p, size_t count) {
 
 }  // namespace
 
-uint64_t KeyedHash_T::Of(uint32_t scope, const char* text) const {
+uint64_t KeyedHash_T::Of(uint32_t scope, const char* text, size_t length) const {
   // Horner's rule: the scope is the leading coefficient, then the pieces of
   // seven bytes, then the length, so that names that differ only in
   // trailing padding stay apart.
-  const size_t length = strlen(text);
   uint64_t hash = static_cast<uint64_t>(scope) + 1;
   size_t at = 0;
   const uint64_t kSevenBytes = (uint64_t{1} << 56) - 1;

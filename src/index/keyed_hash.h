@@ -12,6 +12,7 @@
 #ifndef TAVRIN_INDEX_KEYED_HASH_H_
 #define TAVRIN_INDEX_KEYED_HASH_H_
 
+#include <cstddef>
 #include <cstdint>
 
 class KeyedHash_T {
@@ -21,9 +22,9 @@ class KeyedHash_T {
   // A hash at a given point (any value; it is reduced into the field).
   explicit KeyedHash_T(uint64_t point);
 
-  // The hash of `text` within `scope` (a number that keeps apart names of
-  // different owners); a value below 2^61 - 1.
-  uint64_t Of(uint32_t scope, const char* text) const;
+  // The hash of the `length` bytes of `text` within `scope` (a number that
+  // keeps apart names of different owners); a value below 2^61 - 1.
+  uint64_t Of(uint32_t scope, const char* text, size_t length) const;
 
  private:
   uint64_t point;

@@ -37,15 +37,18 @@ size_t NameTable_T::Probe(uint32_t scope, const char* name, uint32_t tag) const 
   }
 }
 
-void* NameTable_T::Find(uint32_t scope, const char* name) const {
-  const Slot& slot = slots[Probe(scope, name, TagOf(hash.Of(scope, name)))];
+void* NameTable_T::Find(uint32_t scope, const char* name, size_t length) const {
+  const Slot& slot = slots[Probe(scope, name, TagOf(hash.Of(scope, name, length)))];
   return slot.record == nullptr ? velmo::NONE : slot.record;
 }
 
+// Four times the slots while the table is small, so that a large one is
+// not rehashed at every doubling; twice from then on, to spare memory.
 void NameTable_T::Grow() {
-  std::vector<Slot> old(slots.size() * 2, Slot{0, 0, nullptr});
+  const int more = bits < 16 ? 2 : 1;
+  std::vector<Slot> old(slots.size() << more, Slot{0, 0, nullptr});
   old.swap(slots);
-  ++bits;
+  bits += more;
   const size_t mask = slots.size() - 1;
   for (const Slot& slot : old) {
     if (slot.record == nullptr)

@@ -28,14 +28,15 @@ class NameTable_T {
   NameTable_T(const NameTable_T&) = delete;
   NameTable_T& operator=(const NameTable_T&) = delete;
 
-  // The record named `name` in `scope` (compared byte for byte), or NONE.
-  void* Find(uint32_t scope, const char* name) const;
+  // The record named `name` (of `length` bytes) in `scope`, compared byte
+  // for byte, or NONE.
+  void* Find(uint32_t scope, const char* name, size_t length) const;
 
-  // The record named `name` in `scope`. When there is none, make() makes
-  // it (it must carry that name), it is added, and `made` is set. make()
-  // may itself add records to the table.
+  // The record named `name` (of `length` bytes) in `scope`. When there is
+  // none, make() makes it (it must carry that name), it is added, and
+  // `made` is set. make() may itself add records to the table.
   template <typename Make>
-  void* FindOrAdd(uint32_t scope, const char* name, Make make, bool* made);
+  void* FindOrAdd(uint32_t scope, const char* name, size_t length, Make make, bool* made);
 
   // The number of records.
   size_t Size() const { return used; }
@@ -62,10 +63,11 @@ class NameTable_T {
 };
 
 template <typename Make>
-void* NameTable_T::FindOrAdd(uint32_t scope, const char* name, Make make, bool* made) {
+void* NameTable_T::FindOrAdd(uint32_t scope, const char* name, size_t length, Make make,
+                             bool* made) {
   if (IsFull())
     Grow();
-  const uint32_t tag = TagOf(hash.Of(scope, name));
+  const uint32_t tag = TagOf(hash.Of(scope, name, length));
   size_t at = Probe(scope, name, tag);
   *made = slots[at].record == nullptr;
   if (!*made)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "velmo/keyed_sort.h"
 #include "velmo/mem_index.h"
 #include "velmo/none.h"
 
@@ -18,69 +19,75 @@ const int32_t kWalkPorts = 16;
 // Modules with fewer ports than this are searched by a walk of their ports.
 const int32_t kScanPorts = 8;
 
-// Batches up to this many modules are sorted by insertion.
-const size_t kInsertionSortModules = 16;
 
 }  // namespace
 
-// Sorts `mods` by name: by the first eight bytes as integers, and where
-// those are equal by the whole names, the order of the lists. Most batches
-// hold a few modules, which an insertion sort orders at once.
+namespace {
+
+bool ModuleNamesBefore(const void* a, const void* b) {
+  return strcmp(static_cast<const mod_T*>(a)->name->Get(),
+                static_cast<const mod_T*>(b)->name->Get()) < 0;
+}
+
+}  // namespace
+
+// Sorts `mods` by name, the order of the lists (see SortKeyed).
 void NetlistIndex_T::SortByName(std::vector<mod_T*>* mods) {
   if (mods->size() < 2)
     return;
-  auto before = [](const ByName& a, const ByName& b) {
-    if (a.prefix != b.prefix)
-      return a.prefix < b.prefix;
-    return strcmp(a.mod->name->Get(), b.mod->name->Get()) < 0;
-  };
   byName.clear();
   for (mod_T* mod : *mods)
-    byName.push_back(ByName{velmo::NamePrefix(mod->name->Get()), mod});
-  if (byName.size() <= kInsertionSortModules) {
-    for (size_t i = 1; i < byName.size(); ++i) {
-      ByName moving = byName[i];
-      size_t at = i;
-      for (; at > 0 && before(moving, byName[at - 1]); --at)
-        byName[at] = byName[at - 1];
-      byName[at] = moving;
-    }
-  } else {
-    std::sort(byName.begin(), byName.end(), before);
-  }
+    byName.push_back(velmo::Keyed_T{velmo::NamePrefix(mod->name->Get()), mod});
+  velmo::SortKeyed(&byName, ModuleNamesBefore, &scratch);
   for (size_t i = 0; i < byName.size(); ++i)
-    (*mods)[i] = byName[i].mod;
+    (*mods)[i] = static_cast<mod_T*>(byName[i].element);
 }
 
 NetlistIndex_T::NetlistIndex_T(MEM_FP* moduleList) : modules(moduleList), openBatch(0) {}
 
 mod_T* NetlistIndex_T::FindModule(const char* name) const {
-  return static_cast<mod_T*>(names.Find(kModules, name));
+  return static_cast<mod_T*>(names.Find(kModules, name, strlen(name)));
 }
 
 void NetlistIndex_T::AddBatch(batch_T* batch) {
   // A net's number is that of the first batch on a net of its name.
   bool first;
   batch_T* named = static_cast<batch_T*>(
-      names.FindOrAdd(kNets, batch->net->Get(), [batch] { return batch; }, &first));
+      names.FindOrAdd(kNets, batch->net->Get(), strlen(batch->net->Get()),
+                      [batch] { return batch; }, &first));
   // Batches are numbered in the order made, so each one is the next.
   batches.push_back(batch);
   netOf.push_back(named->number);
+  batchesOnNet.push_back(0);
+  ++batchesOnNet[named->number];
 }
 
 void NetlistIndex_T::Join(mod_T* mod) {
   if (joinedIn[mod->id] == openBatch)
     return;
   joinedIn[mod->id] = openBatch;
+  firstInOpen[mod->id] = NONE;
   joined.push_back(mod);
 }
 
-const std::vector<mod_T*>& NetlistIndex_T::CloseBatch() {
+const std::vector<mod_T*>& NetlistIndex_T::CloseBatch(batch_T* batch) {
   closed.swap(joined);
   joined.clear();
   SortByName(&closed);
   ++openBatch;
+  if (batch != NONE) {
+    firstPortsAt.push_back(firstPorts.size());
+    for (mod_T* mod : closed)
+      firstPorts.push_back(firstInOpen[mod->id]);
+  }
   return closed;
+}
+
+node_T* NetlistIndex_T::ConnectingPort(const node_T* port, size_t position, mod_T* member) {
+  const uint32_t net = NetOf(port);
+  if (batchesOnNet[net] == 1)
+    return firstPorts[firstPortsAt[port->batch] + position];
+  return FirstOnNet(member, net);
 }
 
 bool NetlistIndex_T::IsScanned(const mod_T* mod) const {
@@ -99,6 +106,10 @@ node_T* NetlistIndex_T::ScanPorts(mod_T* mod, const char* name) const {
 }
 
 void NetlistIndex_T::AddPort(mod_T* mod, node_T* port) {
+  // Every module of a record joins the open batch before its ports are made.
+  node_T*& first = firstInOpen[mod->id];
+  if (first == NONE || strcmp(port->port->Get(), first->port->Get()) < 0)
+    first = port;
   bool wasScanned = IsScanned(mod);
   mod->key->data = port;
   mod->ports->Append();
@@ -109,7 +120,8 @@ void NetlistIndex_T::AddPort(mod_T* mod, node_T* port) {
   for (ports->First(); ports->Node() != NONE; ports->Next()) {
     node_T* known = static_cast<node_T*>(ports->Data());
     bool added;
-    names.FindOrAdd(PortScope(mod), known->port->Get(), [known] { return known; }, &added);
+    const char* name = known->port->Get();
+    names.FindOrAdd(PortScope(mod), name, strlen(name), [known] { return known; }, &added);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "index/name_table.h"
 #include "index/ports_by_net.h"
 #include "index/records.h"
+#include "velmo/keyed_sort.h"
 #include "velmo/mem_fp.h"
 
 class NetlistIndex_T {
@@ -37,15 +38,16 @@ class NetlistIndex_T {
   // The module named `name` (byte for byte), or NONE.
   mod_T* FindModule(const char* name) const;
 
-  // The module named `name`. When there is none, make() makes it (named so,
-  // its lists made), it joins the module list, and `made` is set.
+  // The module named `name` (of `length` bytes). When there is none, make()
+  // makes it (named so, its lists made), it joins the module list, and
+  // `made` is set.
   template <typename Make>
-  mod_T* FindOrAddModule(const char* name, Make make, bool* made);
+  mod_T* FindOrAddModule(const char* name, size_t length, Make make, bool* made);
 
-  // The port of `mod` named `name`. When there is none, make() makes it, it
-  // joins mod's port list, and `made` is set.
+  // The port of `mod` named `name` (of `length` bytes). When there is none,
+  // make() makes it, it joins mod's port list, and `made` is set.
   template <typename Make>
-  node_T* FindOrAddPort(mod_T* mod, const char* name, Make make, bool* made);
+  node_T* FindOrAddPort(mod_T* mod, const char* name, size_t length, Make make, bool* made);
 
   // A new batch; its net is learnt, so that its ports can be found by net.
   // REQUIRES: batches are numbered from 0 in the order added.
@@ -57,9 +59,10 @@ class NetlistIndex_T {
   // `mod` joins the open batch (once, however often it is joined).
   void Join(mod_T* mod);
 
-  // The modules that joined since the last call, in name order, each once.
-  // The next batch opens. Valid until the next call.
-  const std::vector<mod_T*>& CloseBatch();
+  // The modules that joined since the last call, in name order, each once;
+  // `batch` is the batch they form, or NONE when they made no port. The
+  // next batch opens. Valid until the next call.
+  const std::vector<mod_T*>& CloseBatch(batch_T* batch);
 
   // The number of `port`'s net. Ports on nets of one name share it, in
   // whichever batch they were made.
@@ -68,6 +71,12 @@ class NetlistIndex_T {
   // The first port of `mod`, in port order, on net `net`; NONE when it has
   // none (every pair of it in the batches on that net was a duplicate).
   node_T* FirstOnNet(mod_T* mod, uint32_t net);
+
+  // The first port, in port order, on `port`'s net of `member`, the
+  // `position`th member of `port`'s batch (counted from 0); NONE when it
+  // has none. On a net of one batch this is the member's first port in
+  // that batch, noted when the batch was made.
+  node_T* ConnectingPort(const node_T* port, size_t position, mod_T* member);
 
   // Fills `unwritten` with the ports of `mod` on net `net` that table
   // `table` has not written (done != table), in port order. REQUIRES: the
@@ -105,24 +114,25 @@ class NetlistIndex_T {
   std::vector<uint32_t> joinedIn;  // by module id: the batch it last joined
   std::vector<mod_T*> joined;      // the open batch's modules
   std::vector<mod_T*> closed;      // the last closed batch's, by name
-  // A module and the first eight bytes of its name as an integer: most
-  // comparisons of a sort by name compare two integers.
-  struct ByName {
-    uint64_t prefix;
-    mod_T* mod;
-  };
-  std::vector<ByName> byName;      // scratch of SortByName
+  std::vector<node_T*> firstInOpen;   // by module id: its first port made
+                                      // in the open batch (when joined)
+  std::vector<node_T*> firstPorts;    // each batch's members' first ports,
+  std::vector<size_t> firstPortsAt;   // in member order; by batch number
+  std::vector<uint32_t> batchesOnNet;  // by net number
+  std::vector<velmo::Keyed_T> byName;   // scratch of SortByName
+  std::vector<velmo::Keyed_T> scratch;
   uint32_t openBatch;
   PortsByNet_T byNet;              // large modules' ports by net
 };
 
 template <typename Make>
-mod_T* NetlistIndex_T::FindOrAddModule(const char* name, Make make, bool* made_) {
-  mod_T* mod = static_cast<mod_T*>(names.FindOrAdd(kModules, name, make, made_));
+mod_T* NetlistIndex_T::FindOrAddModule(const char* name, size_t length, Make make, bool* made_) {
+  mod_T* mod = static_cast<mod_T*>(names.FindOrAdd(kModules, name, length, make, made_));
   if (*made_) {
     mod->id = static_cast<uint32_t>(made.size());
     made.push_back(mod);
     joinedIn.push_back(UINT32_MAX);
+    firstInOpen.push_back(velmo::NONE);
     mod->key->data = mod;
     modules->Append();
   }
@@ -130,7 +140,8 @@ mod_T* NetlistIndex_T::FindOrAddModule(const char* name, Make make, bool* made_)
 }
 
 template <typename Make>
-node_T* NetlistIndex_T::FindOrAddPort(mod_T* mod, const char* name, Make make, bool* made_) {
+node_T* NetlistIndex_T::FindOrAddPort(mod_T* mod, const char* name, size_t length, Make make,
+                                      bool* made_) {
   node_T* port;
   if (IsScanned(mod)) {
     port = ScanPorts(mod, name);
@@ -138,7 +149,7 @@ node_T* NetlistIndex_T::FindOrAddPort(mod_T* mod, const char* name, Make make, b
     if (*made_)
       port = make();
   } else {
-    port = static_cast<node_T*>(names.FindOrAdd(PortScope(mod), name, make, made_));
+    port = static_cast<node_T*>(names.FindOrAdd(PortScope(mod), name, length, make, made_));
   }
   if (*made_)
     AddPort(mod, port);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "velmo/keyed_sort.h"
 #include "velmo/none.h"
 
 using velmo::NONE;
@@ -28,22 +29,21 @@ PortsByNet_T::Run PortsByNet_T::Find(const mod_T* mod, velmo::MEM_FP* ports, uin
 void PortsByNet_T::Build(Table* table, velmo::MEM_FP* ports, const std::vector<uint32_t>& netOf) {
   // Each port as its net and its place in port order, in one integer: in
   // the order of these, the ports of one net stay in port order.
-  std::vector<node_T*> inOrder;
-  std::vector<uint64_t> keys;
-  inOrder.reserve(static_cast<size_t>(ports->Count()));
-  keys.reserve(static_cast<size_t>(ports->Count()));
+  std::vector<velmo::Keyed_T> keyed;
+  std::vector<velmo::Keyed_T> scratch;
+  keyed.reserve(static_cast<size_t>(ports->Count()));
   for (ports->First(); ports->Node() != NONE; ports->Next()) {
     node_T* port = static_cast<node_T*>(ports->Data());
-    keys.push_back(uint64_t{netOf[port->batch]} << 32 | inOrder.size());
-    inOrder.push_back(port);
+    keyed.push_back(velmo::Keyed_T{uint64_t{netOf[port->batch]} << 32 | keyed.size(), port});
   }
-  std::sort(keys.begin(), keys.end());
+  // The keys are all different.
+  velmo::SortKeyed(&keyed, nullptr, &scratch);
   table->portCount = ports->Count();
-  table->nets.resize(keys.size());
-  table->ports.resize(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
-    table->nets[i] = static_cast<uint32_t>(keys[i] >> 32);
-    table->ports[i] = inOrder[static_cast<uint32_t>(keys[i])];
+  table->nets.resize(keyed.size());
+  table->ports.resize(keyed.size());
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    table->nets[i] = static_cast<uint32_t>(keyed[i].key >> 32);
+    table->ports[i] = static_cast<node_T*>(keyed[i].element);
   }
-  table->takenIn.assign(keys.size(), 0);
+  table->takenIn.assign(keyed.size(), 0);
 }

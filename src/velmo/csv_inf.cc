@@ -126,6 +126,7 @@ CsvInf_T::CsvInf_T(const char* path, const ReadOptions& options)
       inFile(options.stream),
       ownsFile(false),
       items(NONE),
+      itemLengths(nullptr),
       itemCapacity(0),
       itemCount(-1),
       lineNumber(0),
@@ -160,6 +161,7 @@ CsvInf_T::CsvInf_T(const char* path, const ReadOptions& options)
 CsvInf_T::~CsvInf_T() {
   if (items != NONE)
     delete[] items;
+  delete[] itemLengths;
   delete[] repaired;
   if (openError == 0) {
     if (ownsFile)
@@ -196,6 +198,20 @@ int32_t CsvInf_T::ReadRecord() {
     Split(line, length, kShiftJisClasses.of);
   }
   return 0;
+}
+
+// Makes text[from, to) the next item, trimmed of blanks; NONE when nothing
+// is left.
+inline void CsvInf_T::StoreItem(char* text, size_t from, size_t to) {
+  if (itemCount == itemCapacity && !GrowItems())
+    return;
+  while (from < to && text[from] == ' ')
+    ++from;
+  while (to > from && text[to - 1] == ' ')
+    --to;
+  text[to] = '\0';
+  itemLengths[itemCount] = static_cast<uint32_t>(to - from);
+  items[itemCount++] = from < to ? text + from : NONE;
 }
 
 // Splits the line in place at the commas outside quotes, cleaning it on the
@@ -346,19 +362,6 @@ void CsvInf_T::WarnOfSpaces() {
          lineNumber, fileName->Get());
 }
 
-// Makes text[from, to) the next item, trimmed of blanks; NONE when nothing
-// is left.
-void CsvInf_T::StoreItem(char* text, size_t from, size_t to) {
-  if (itemCount == itemCapacity && !GrowItems())
-    return;
-  while (from < to && text[from] == ' ')
-    ++from;
-  while (to > from && text[to - 1] == ' ')
-    --to;
-  text[to] = '\0';
-  items[itemCount++] = from < to ? text + from : NONE;
-}
-
 // Doubles the item array; false when a record holds INT32_MAX items, the
 // most it can: the rest of such a line is dropped rather than overflow the
 // count.
@@ -369,11 +372,15 @@ bool CsvInf_T::GrowItems() {
   if (grown > INT32_MAX)
     grown = INT32_MAX;
   char** bigger = new char*[static_cast<size_t>(grown)];
+  uint32_t* longer = new uint32_t[static_cast<size_t>(grown)];
   if (items != NONE) {
     memcpy(bigger, items, static_cast<size_t>(itemCount) * sizeof(char*));
+    memcpy(longer, itemLengths, static_cast<size_t>(itemCount) * sizeof(uint32_t));
     delete[] items;
+    delete[] itemLengths;
   }
   items = bigger;
+  itemLengths = longer;
   itemCapacity = grown;
   return true;
 }

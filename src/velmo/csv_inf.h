@@ -85,6 +85,12 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
     return index < 0 || index >= itemCount ? NONE : items[index];
   }
 
+  // The length of item `index` (as strlen would give it); 0 when it is
+  // empty or the index is out of range.
+  size_t ItemLength(int32_t index) const {
+    return index < 0 || index >= itemCount ? 0 : itemLengths[index];
+  }
+
   // Prints the read-error report for item `index` of the current line:
   // "CSV File Read Error:message  SEL=<column><line>  FILE=<path>" followed
   // by "  SEL_DATA=<item>" (or "  SEL_DATA=NULL" for an empty item) when the
@@ -115,6 +121,7 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   FILE* inFile;
   bool ownsFile;
   char** items;
+  uint32_t* itemLengths;  // beside `items`
   int64_t itemCapacity;
   int32_t itemCount;
   int32_t lineNumber;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "velmo/keyed_sort.h"
 #include "velmo/mem_index.h"
 #include "velmo/none.h"
 #include "velmo/pool.h"
@@ -32,6 +33,12 @@ void ReleaseData(MemHeader_T*, void*) {}
 
 const char* NameOf(const void* element) {
   return (*static_cast<sChar* const*>(element))->Get();
+}
+
+// Whether node `a`'s element comes before node `b`'s by name.
+bool NamesBefore(const void* a, const void* b) {
+  return strcmp(NameOf(static_cast<const MemNode_T*>(a)->data),
+                NameOf(static_cast<const MemNode_T*>(b)->data)) < 0;
 }
 
 // Lists up to this long are put in order by inserting each appended node
@@ -289,29 +296,22 @@ void MEM_FP::InsertionSort() {
   }
 }
 
-// The appended nodes sorted apart (by their name's prefix first, so that
-// most comparisons touch no element), then merged with the ordered ones in
-// one pass that relinks every node.
+// The key that orders an element: its name's first eight bytes, or its
+// number with the sign bit flipped (so that unsigned order is signed order).
+uint64_t MEM_FP::KeyOf(void* element) const {
+  if (names)
+    return NamePrefix(NameOf(element));
+  return static_cast<uint32_t>(*static_cast<int32_t*>(element)) ^ 0x80000000u;
+}
+
+// The appended nodes sorted apart (see SortKeyed), then merged with the
+// ordered ones in one pass that relinks every node.
 void MEM_FP::MergeSort(std::vector<void*>* order) {
-  struct Sorted {
-    uint64_t prefix;
-    MemNode_T* node;
-  };
-  auto prefixOf = [this](MemNode_T* node) {
-    return names ? NamePrefix(NameOf(node->data)) : static_cast<uint64_t>(static_cast<uint32_t>(
-                                                        *static_cast<int32_t*>(node->data)) ^
-                                                    0x80000000u);
-  };
-  auto before = [this](const Sorted& a, const Sorted& b) {
-    if (a.prefix != b.prefix)
-      return a.prefix < b.prefix;
-    return CompareElements(a.node->data, b.node->data) == 1;
-  };
-  std::vector<Sorted> added;
+  std::vector<Keyed_T> added;
+  std::vector<Keyed_T> scratch;
   for (MemNode_T* at = firstUnordered; at != NONE; at = at->next)
-    added.push_back(Sorted{prefixOf(at), at});
-  // The elements are all different, so no order among equals is lost.
-  std::sort(added.begin(), added.end(), before);
+    added.push_back(Keyed_T{KeyOf(at->data), at});
+  SortKeyed(&added, names ? NamesBefore : nullptr, &scratch);
   if (order != nullptr)
     order->clear();
   // The ordered nodes run from the head to the first appended one.
@@ -330,8 +330,10 @@ void MEM_FP::MergeSort(std::vector<void*>* order) {
       order->push_back(node->data);
   };
   while (ordered != orderedEnd) {
-    if (next < added.size() && before(added[next], Sorted{prefixOf(ordered), ordered})) {
-      link(added[next++].node);
+    MemNode_T* added_ = next < added.size() ? static_cast<MemNode_T*>(added[next].element) : NONE;
+    if (added_ != NONE && CompareElements(ordered->data, added_->data) == -1) {
+      link(added_);
+      ++next;
       continue;
     }
     MemNode_T* following = ordered->next;
@@ -339,7 +341,7 @@ void MEM_FP::MergeSort(std::vector<void*>* order) {
     ordered = following;
   }
   while (next < added.size())
-    link(added[next++].node);
+    link(static_cast<MemNode_T*>(added[next++].element));
   last->next = NONE;
   tail = last;
 }

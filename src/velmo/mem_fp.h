@@ -149,6 +149,7 @@ class MEM_FP {
   void InsertionSort();
   void MergeSort(std::vector<void*>* order);
   int CompareElements(void* a, void* b) const;
+  uint64_t KeyOf(void* element) const;
   void LinkAfter(MemNode_T* node);
   void LinkBefore(MemNode_T* node);
   void Unlink();

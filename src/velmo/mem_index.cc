@@ -35,15 +35,6 @@ const char* NameOf(const void* element) {
 
 }  // namespace
 
-uint64_t NamePrefix(const char* text) {
-  uint64_t prefix = 0;
-  int i = 0;
-  for (; i < 8 && text[i] != '\0'; ++i)
-    prefix = prefix << 8 | static_cast<unsigned char>(text[i]);
-  // The empty text is all padding (and a shift by 64 would be undefined).
-  return i == 0 ? 0 : prefix << (8 * (8 - i));
-}
-
 MemIndex_T::MemIndex_T(bool nameOrdering, int (*comparison)(MemHeader_T*, void*))
     : names(nameOrdering), compare(comparison), root(nullptr) {}
 

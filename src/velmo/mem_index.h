@@ -24,7 +24,16 @@ struct MemNode_T;
 // The first eight bytes of `text` as a big-endian integer, zero-padded past
 // its end: such integers compare as the texts' first eight bytes do, as
 // unsigned values.
-uint64_t NamePrefix(const char* text);
+inline uint64_t NamePrefix(const char* text) {
+  uint64_t prefix = 0;
+  for (int i = 0; i < 8; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0)
+      return i == 0 ? 0 : prefix << (8 * (8 - i));  // a shift by 64 is undefined
+    prefix = prefix << 8 | c;
+  }
+  return prefix;
+}
 
 class MemIndex_T {
  public:

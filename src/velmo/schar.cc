@@ -36,6 +36,8 @@ sChar::sChar(const char* text) : str(NONE) {
   Set(text);
 }
 
+sChar::sChar(const char* text, size_t length) : str(CopyOf(text, length)) {}
+
 sChar::~sChar() {
   if (str != NONE)
     FreeText(str);

@@ -4,6 +4,7 @@
 #ifndef VELMO_SCHAR_H_
 #define VELMO_SCHAR_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "velmo/pool.h"
@@ -17,6 +18,9 @@ class sChar : public PoolObject {
  public:
   // Copies `text`; NONE gives an absent string.
   explicit sChar(const char* text);
+  // Copies the `length` bytes of `text` (NUL-free), which the caller has
+  // measured already.
+  sChar(const char* text, size_t length);
   ~sChar();
 
   sChar(const sChar&) = delete;
