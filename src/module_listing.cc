@@ -38,9 +38,9 @@ const size_t kPieceBytes = size_t{64} * 1024;
 // line can show, and a line is at most two pieces of this text.
 struct FormattedBatch_T {
   size_t text;         // where its text begins in the listing's texts
-  size_t netLength;    // its net field and comma
+  uint32_t netLength;  // its net field and comma
+  uint32_t entryCount;
   size_t firstEntry;   // where its entries begin in the listing's entries
-  size_t entryCount;
 };
 
 // One member's entry: "MODULE.PORT", or the module alone when it has no
@@ -94,10 +94,10 @@ const FormattedBatch_T& Listing_T::Formatted(const node_T* port) {
 }
 
 void Listing_T::Format(const node_T* port) {
-  FormattedBatch_T batch{texts.Length(), 0, entries.size(), 0};
+  FormattedBatch_T batch{texts.Length(), 0, 0, entries.size()};
   texts.AddField(port->net->Get());
   texts.Add(",", 1);
-  batch.netLength = texts.Length() - batch.text;
+  batch.netLength = static_cast<uint32_t>(texts.Length() - batch.text);
   MEM_FP* members = port->members;
   for (members->First(); members->Node() != NONE && batch.entryCount < shown;
        members->Next()) {

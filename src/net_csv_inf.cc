@@ -32,7 +32,6 @@ NetCsvInf_T::NetCsvInf_T()
       pending(NONE),
       noList(new MEM_FP(key)),
       listMax(5),
-      batches(new MEM_FP(key)),
       batchCount(0),
       tableCount(0),
       index(modules) {}
@@ -58,13 +57,11 @@ NetCsvInf_T::~NetCsvInf_T() {
   }
   // The pending batch goes with the others, uncommitted: nothing is
   // committed at the end of a run.
-  for (batches->First(); batches->Node() != NONE; batches->Next()) {
-    batch_T* batch = static_cast<batch_T*>(batches->Data());
+  for (batch_T* batch : index.Batches()) {
     delete batch->net;
     delete batch->members;
     delete batch;
   }
-  delete batches;
   delete modules;
   delete noList;
   delete key;
@@ -160,8 +157,6 @@ void NetCsvInf_T::OpenBatch() {
   pending->members = new MEM_FP(key);
   pending->number = batchCount++;
   pending->gathered = 0;
-  key->data = pending;
-  batches->Append();
   index.AddBatch(pending);
 }
 

@@ -83,8 +83,8 @@ class NetCsvInf_T {
   batch_T* pending;           // the pending batch, NONE until a port is made
   velmo::MEM_FP* noList;      // dmy_T, ascending by name, owned
   int32_t listMax;            // entries on one "#all_list" port line
-  velmo::MEM_FP* batches;     // batch_T in the order made (pending too), owned
-  uint32_t batchCount;
+  uint32_t batchCount;        // batch_T made (pending too), owned; the index
+                              // keeps them by number
   uint32_t tableCount;        // "#list" tables begun; each one's number
   NetlistIndex_T index;
 

@@ -5,9 +5,9 @@
 // to the sChar holding its name. The table only refers to them; it neither
 // owns nor orders them. A scope keeps apart the names of different owners
 // (the modules in one scope, the ports of each module in another), so one
-// table serves them all. Open addressing with linear probing, at most half
-// full (so that a name not in the table ends its probe within a few
-// slots), over a keyed hash that input cannot aim at (KeyedHash_T).
+// table serves them all. Open addressing with linear probing, at most
+// three quarters full, over a keyed hash that input cannot aim at
+// (KeyedHash_T).
 
 #ifndef TAVRIN_INDEX_NAME_TABLE_H_
 #define TAVRIN_INDEX_NAME_TABLE_H_
@@ -52,7 +52,7 @@ class NameTable_T {
   // The slot of `name` in `scope`, or the free slot where it would go.
   size_t Probe(uint32_t scope, const char* name, uint32_t tag) const;
   size_t Home(uint32_t tag) const;
-  bool IsFull() const { return (used + 1) * 2 > slots.size(); }
+  bool IsFull() const { return (used + 1) * 4 > slots.size() * 3; }
   static uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 29); }
   void Grow();
 

@@ -16,8 +16,9 @@ namespace {
 // smaller ones are walked.
 const int32_t kWalkPorts = 16;
 
-// Modules with fewer ports than this are searched by a walk of their ports.
-const int32_t kScanPorts = 8;
+// Modules with fewer ports than this are searched by a walk of their ports;
+// larger ones (few, but many of the ports) through the name table.
+const int32_t kScanPorts = 16;
 
 
 }  // namespace

@@ -56,6 +56,9 @@ class NetlistIndex_T {
   // The batch of `port`.
   batch_T* BatchOf(const node_T* port) const { return batches[port->batch]; }
 
+  // Every batch, by number.
+  const std::vector<batch_T*>& Batches() const { return batches; }
+
   // `mod` joins the open batch (once, however often it is joined).
   void Join(mod_T* mod);
 

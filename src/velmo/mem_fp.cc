@@ -102,8 +102,8 @@ void MEM_FP::Init(MemHeader_T* listKey, bool nameOrdering) {
   freeNode = FreeNode;
   takeData = TakeData;
   releaseData = ReleaseData;
-  firstUnordered = NONE;
   index = nullptr;
+  ordered = true;
   count = 0;
   names = nameOrdering;
   indexing = kIndexLong;
@@ -140,7 +140,7 @@ int MEM_FP::Find() {
 // True when Find may search the index: the list is in order and long
 // enough. The index is built the first time this holds.
 bool MEM_FP::UseIndex() {
-  if (firstUnordered != NONE || indexing == kIndexNever ||
+  if (!ordered || indexing == kIndexNever ||
       (indexing == kIndexLong && count < kIndexThreshold))
     return false;
   if (index == nullptr) {
@@ -151,8 +151,10 @@ bool MEM_FP::UseIndex() {
 }
 
 void MEM_FP::DropIndex() {
-  delete index;
-  index = nullptr;
+  if (ordered) {
+    delete index;
+    index = nullptr;
+  }
 }
 
 // The same answer and cursor as the walk of Find. The walk moves from the
@@ -213,7 +215,7 @@ void* MEM_FP::Insert() {
     LinkAfter(node);
   else
     LinkBefore(node);
-  if (index != nullptr)
+  if (ordered && index != nullptr)
     index->Add(key, node);
   return element;
 }
@@ -225,9 +227,11 @@ void* MEM_FP::Append() {
   cursor = tail;
   LinkAfter(node);
   // An unordered list is never searched through an index.
-  if (firstUnordered == NONE)
+  if (ordered) {
+    DropIndex();
+    ordered = false;
     firstUnordered = node;
-  DropIndex();
+  }
   return element;
 }
 
@@ -250,15 +254,16 @@ int MEM_FP::CompareElements(void* a, void* b) const {
 }
 
 void MEM_FP::Sort(std::vector<void*>* order) {
-  if (firstUnordered != NONE) {
-    if (count <= kInsertionSortNodes) {
-      InsertionSort();
-    } else {
+  if (!ordered) {
+    bool merged = count > kInsertionSortNodes;
+    if (merged)
       MergeSort(order);
-      firstUnordered = NONE;
+    else
+      InsertionSort();
+    ordered = true;
+    index = nullptr;
+    if (merged)
       return;
-    }
-    firstUnordered = NONE;
   }
   if (order != nullptr) {
     order->clear();
@@ -315,8 +320,8 @@ void MEM_FP::MergeSort(std::vector<void*>* order) {
   if (order != nullptr)
     order->clear();
   // The ordered nodes run from the head to the first appended one.
-  MemNode_T* ordered = head;
-  MemNode_T* const orderedEnd = firstUnordered;
+  MemNode_T* inOrder = head;
+  MemNode_T* const inOrderEnd = firstUnordered;
   MemNode_T* last = NONE;
   size_t next = 0;
   auto link = [&](MemNode_T* node) {
@@ -329,16 +334,16 @@ void MEM_FP::MergeSort(std::vector<void*>* order) {
     if (order != nullptr)
       order->push_back(node->data);
   };
-  while (ordered != orderedEnd) {
-    MemNode_T* added_ = next < added.size() ? static_cast<MemNode_T*>(added[next].element) : NONE;
-    if (added_ != NONE && CompareElements(ordered->data, added_->data) == -1) {
-      link(added_);
+  while (inOrder != inOrderEnd) {
+    MemNode_T* sorted = next < added.size() ? static_cast<MemNode_T*>(added[next].element) : NONE;
+    if (sorted != NONE && CompareElements(inOrder->data, sorted->data) == -1) {
+      link(sorted);
       ++next;
       continue;
     }
-    MemNode_T* following = ordered->next;
-    link(ordered);
-    ordered = following;
+    MemNode_T* following = inOrder->next;
+    link(inOrder);
+    inOrder = following;
   }
   while (next < added.size())
     link(static_cast<MemNode_T*>(added[next++].element));
@@ -350,13 +355,19 @@ void MEM_FP::Delete() {
   if (cursor == NONE)
     return;
   if (cursor->data != NONE) {
-    if (index != nullptr)
+    if (ordered && index != nullptr)
       index->Remove(cursor);
     releaseData(key, cursor->data);
     cursor->data = NONE;
   }
-  if (cursor == firstUnordered)
+  if (!ordered && cursor == firstUnordered) {
+    // The nodes before it are in order; when none follows, all are.
     firstUnordered = cursor->next;
+    if (firstUnordered == NONE) {
+      ordered = true;
+      index = nullptr;
+    }
+  }
   Unlink();
 }
 
@@ -375,7 +386,8 @@ void MEM_FP::Clear() {
   head = NONE;
   tail = NONE;
   cursor = NONE;
-  firstUnordered = NONE;
+  ordered = true;
+  index = nullptr;
   count = 0;
 }
 

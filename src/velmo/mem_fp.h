@@ -124,7 +124,7 @@ class MEM_FP {
   void Sort(std::vector<void*>* order = nullptr);
   // True when the list is in ascending order: it was filled through Insert
   // only, or sorted since its last Append.
-  bool IsOrdered() const { return firstUnordered == NONE; }
+  bool IsOrdered() const { return ordered; }
   // Releases the current element and frees its node; the successor becomes
   // current, else the predecessor, else nothing. No-op without a cursor.
   void Delete();
@@ -164,10 +164,16 @@ class MEM_FP {
   void* (*takeData)(MemHeader_T* key);
   void (*releaseData)(MemHeader_T* key, void* element);
 
-  MemNode_T* firstUnordered;  // the first node appended since in order
-  MemIndex_T* index;          // null while the list keeps none
+  // An unordered list keeps its first node appended since it was in order;
+  // an ordered one may keep an index (null while it keeps none). Never both
+  // at once, so they share their place: `ordered` tells which it holds.
+  union {
+    MemNode_T* firstUnordered;
+    MemIndex_T* index;
+  };
   int32_t count;              // nodes in the list
   bool names;                 // the name ordering (else the number one)
+  bool ordered;
   Indexing indexing;
 };
 
