@@ -82,8 +82,9 @@ uint64_t LoadPiece(const char* p, size_t count) {
 
 uint64_t KeyedHash_T::Of(uint32_t scope, const char* text, size_t length) const {
   // Horner's rule: the scope is the leading coefficient, then the pieces of
-  // seven bytes, then the length, so that names that differ only in
-  // trailing padding stay apart.
+  // seven bytes, the last one zero-padded. Names hold no NUL byte, so two
+  // different names differ in a piece or in their number of pieces: as
+  // polynomials with a leading coefficient of at least 1, they differ.
   uint64_t hash = static_cast<uint64_t>(scope) + 1;
   size_t at = 0;
   const uint64_t kSevenBytes = (uint64_t{1} << 56) - 1;
@@ -92,5 +93,5 @@ uint64_t KeyedHash_T::Of(uint32_t scope, const char* text, size_t length) const 
     hash = Step(hash, point, Load64(text + at) & kSevenBytes);
   if (at < length)
     hash = Step(hash, point, LoadPiece(text + at, length - at));
-  return Reduce(Step(hash, point, length & kSevenBytes));
+  return Reduce(hash);
 }

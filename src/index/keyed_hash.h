@@ -3,7 +3,7 @@
 // A name is read as a polynomial whose coefficients are its bytes, seven at
 // a time, and evaluated at a point drawn from the system's random source
 // for each run, in the field of integers modulo the prime 2^61 - 1. Two
-// different names of up to L pieces collide for at most L + 1 of the 2^61
+// different names of up to L pieces collide for at most L of the 2^61
 // points, so a set of names chosen without knowing the point collides no
 // more than random names do. Nothing the program writes depends on the
 // point: the tables that use the hash only find records, they never order
