@@ -37,10 +37,7 @@ Conversion Convert(const std::string& log) {
   {
     velmo::CsvInf_T csv(name);
     Collector engine;
-    while (csv.ReadRecord() != -1) {
-      if (csv.ItemCount() > 0)
-        engine.Dispatch(&csv);
-    }
+    engine.ReadRecords(&csv);
     result.output = engine.output;
   }
   result.messages = testing::internal::GetCapturedStdout();

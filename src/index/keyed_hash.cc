@@ -84,7 +84,10 @@ uint64_t KeyedHash_T::Of(uint32_t scope, const char* text, size_t length) const 
   // Horner's rule: the scope is the leading coefficient, then the pieces of
   // seven bytes, the last one zero-padded. Names hold no NUL byte, so two
   // different names differ in a piece or in their number of pieces: as
-  // polynomials with a leading coefficient of at least 1, they differ.
+  // polynomials with a leading coefficient of at least 1, they differ. The
+  // last step multiplies by the point once more, so that names whose
+  // pieces differ in low bits only (R1, R2) differ in every bit of the
+  // hash, the high ones that place them in a table included.
   uint64_t hash = static_cast<uint64_t>(scope) + 1;
   size_t at = 0;
   const uint64_t kSevenBytes = (uint64_t{1} << 56) - 1;
@@ -93,5 +96,5 @@ uint64_t KeyedHash_T::Of(uint32_t scope, const char* text, size_t length) const 
     hash = Step(hash, point, Load64(text + at) & kSevenBytes);
   if (at < length)
     hash = Step(hash, point, LoadPiece(text + at, length - at));
-  return Reduce(hash);
+  return Reduce(Step(hash, point, 0));
 }
