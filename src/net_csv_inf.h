@@ -72,6 +72,9 @@ class NetCsvInf_T {
   // in the encoding `csv` reads.
   void DoAllList(velmo::CsvInf_T* csv);
 
+  // The index of the model's records.
+  NetlistIndex_T& Netlist() { return index; }
+
  private:
   mod_T* NewModule(const char* name, size_t length);
   node_T* NewPort(const char* port, size_t length);
