@@ -168,11 +168,8 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
   table.number = ++tableCount;
   if (table.number == 0) {
     // After 2^32 - 1 tables the numbers start again: only then are the
-    // marks of every port cleared.
-    for (mod_T* mod : index.Modules()) {
-      for (mod->ports->First(); mod->ports->Node() != NONE; mod->ports->Next())
-        static_cast<node_T*>(mod->ports->Data())->done = 0;
-    }
+    // marks of the model cleared.
+    index.ClearTableMarks();
     table.number = tableCount = 1;
   }
   MakeColumns(csv, index, key, &table);

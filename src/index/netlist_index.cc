@@ -114,6 +114,8 @@ void NetlistIndex_T::AddPort(mod_T* mod, node_T* port) {
   bool wasScanned = IsScanned(mod);
   mod->key->data = port;
   mod->ports->Append();
+  if (byNet.Tracks(mod))
+    byNet.Add(mod, port, NetOf(port));
   if (!wasScanned || IsScanned(mod))
     return;
   // The module has outgrown the walk: its ports join the table.
@@ -135,12 +137,18 @@ MEM_FP* NetlistIndex_T::PortsInOrder(mod_T* mod) {
   return mod->ports;
 }
 
+PortsByNet_T::Run NetlistIndex_T::RunOnNet(mod_T* mod, uint32_t net) {
+  if (!byNet.Tracks(mod))
+    byNet.Track(mod, netOf);
+  return byNet.Find(mod, net);
+}
+
 node_T* NetlistIndex_T::FirstOnNet(mod_T* mod, uint32_t net) {
-  MEM_FP* ports = PortsInOrder(mod);
   if (IsLarge(mod)) {
-    PortsByNet_T::Run run = byNet.Find(mod, ports, net, netOf);
+    PortsByNet_T::Run run = RunOnNet(mod, net);
     return run.first == run.last ? NONE : *run.first;
   }
+  MEM_FP* ports = PortsInOrder(mod);
   for (ports->First(); ports->Node() != NONE; ports->Next()) {
     node_T* port = static_cast<node_T*>(ports->Data());
     if (NetOf(port) == net)
@@ -152,11 +160,10 @@ node_T* NetlistIndex_T::FirstOnNet(mod_T* mod, uint32_t net) {
 void NetlistIndex_T::UnwrittenOnNet(mod_T* mod, uint32_t net, uint32_t table,
                                     std::vector<node_T*>* unwritten) {
   unwritten->clear();
-  MEM_FP* ports = PortsInOrder(mod);
   if (IsLarge(mod)) {
     // A run is written whole once it is taken, so a run taken in this table
     // has nothing left.
-    PortsByNet_T::Run run = byNet.Find(mod, ports, net, netOf);
+    PortsByNet_T::Run run = RunOnNet(mod, net);
     if (run.first == run.last || *run.takenIn == table)
       return;
     for (node_T* const* at = run.first; at != run.last; ++at) {
@@ -166,11 +173,22 @@ void NetlistIndex_T::UnwrittenOnNet(mod_T* mod, uint32_t net, uint32_t table,
     *run.takenIn = table;
     return;
   }
+  MEM_FP* ports = PortsInOrder(mod);
   for (ports->First(); ports->Node() != NONE; ports->Next()) {
     node_T* port = static_cast<node_T*>(ports->Data());
     if (port->done != table && NetOf(port) == net)
       unwritten->push_back(port);
   }
+}
+
+void NetlistIndex_T::ClearTableMarks() {
+  for (mod_T* mod : made) {
+    for (mod->ports->First(); mod->ports->Node() != NONE; mod->ports->Next())
+      static_cast<node_T*>(mod->ports->Data())->done = 0;
+  }
+  for (batch_T* batch : batches)
+    batch->gathered = 0;
+  byNet.ClearTaken();
 }
 
 const std::vector<mod_T*>& NetlistIndex_T::ModulesInOrder() {

@@ -87,6 +87,11 @@ class NetlistIndex_T {
   // and table, so that a later call can pass over them at once.
   void UnwrittenOnNet(mod_T* mod, uint32_t net, uint32_t table, std::vector<node_T*>* unwritten);
 
+  // Clears every mark a "#list" table leaves (the ports' `done`, the
+  // batches' `gathered`, the runs taken), for when table numbers start
+  // again.
+  void ClearTableMarks();
+
   // `mod`'s port list, in port order.
   velmo::MEM_FP* PortsInOrder(mod_T* mod);
 
@@ -103,6 +108,7 @@ class NetlistIndex_T {
   bool IsScanned(const mod_T* mod) const;
   node_T* ScanPorts(mod_T* mod, const char* name) const;
   void AddPort(mod_T* mod, node_T* port);
+  PortsByNet_T::Run RunOnNet(mod_T* mod, uint32_t net);
   static uint32_t PortScope(const mod_T* mod) { return kPortsOfModule0 + mod->id; }
   void SortByName(std::vector<mod_T*>* mods);
 

@@ -2,18 +2,20 @@
 //
 // The listings ask, for a module and a net, for the module's ports on that
 // net in port order. A module with many ports (an IC, met on every one of
-// its nets) would be walked in full for every such question; here its
-// ports are sorted once, on first use, by net and within a net in port
-// order, and the table is kept until a port is added to the module.
+// its nets) would be walked in full for every such question. Here each of
+// its (module, net) runs is found in about one probe of a table keyed by a
+// hash that input cannot aim at; a module is tracked from the first
+// question about it on, and a port added to a tracked module joins its run
+// at once, so no question ever costs a walk of the module.
 
 #ifndef TAVRIN_INDEX_PORTS_BY_NET_H_
 #define TAVRIN_INDEX_PORTS_BY_NET_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "index/keyed_hash.h"
 #include "index/records.h"
 
 class PortsByNet_T {
@@ -30,21 +32,44 @@ class PortsByNet_T {
   PortsByNet_T(const PortsByNet_T&) = delete;
   PortsByNet_T& operator=(const PortsByNet_T&) = delete;
 
-  // The run of `mod`'s ports on `net`. `ports` is mod's port list in port
-  // order; netOf[port->batch] is a port's net. Valid until the next call.
-  Run Find(const mod_T* mod, velmo::MEM_FP* ports, uint32_t net,
-           const std::vector<uint32_t>& netOf);
+  bool Tracks(const mod_T* mod) const { return mod->id < tracked.size() && tracked[mod->id]; }
+
+  // Starts tracking `mod`: every port of its list joins its run. netOf[b]
+  // is the net of the ports of batch b.
+  void Track(const mod_T* mod, const std::vector<uint32_t>& netOf);
+
+  // A new port of `mod`, on `net`, joins its run. REQUIRES: Tracks(mod).
+  void Add(const mod_T* mod, node_T* port, uint32_t net);
+
+  // The run of `mod`'s ports on `net`. REQUIRES: Tracks(mod). Valid until
+  // the next call.
+  Run Find(const mod_T* mod, uint32_t net);
+
+  // Forgets which table took each run.
+  void ClearTaken();
 
  private:
-  struct Table {
-    int32_t portCount;                // the ports it was built from
-    std::vector<uint32_t> nets;       // ascending
-    std::vector<node_T*> ports;       // in the same order
-    std::vector<uint32_t> takenIn;    // by the run's first place
+  struct Ports {
+    uint32_t mod;
+    uint32_t net;
+    uint32_t takenIn;
+    bool sorted;
+    std::vector<node_T*> ports;
   };
-  void Build(Table* table, velmo::MEM_FP* ports, const std::vector<uint32_t>& netOf);
 
-  std::vector<std::unique_ptr<Table>> tables;  // by module id
+  // The slot of (mod, net), or the free slot where it would go.
+  size_t Probe(uint32_t mod, uint32_t net, uint32_t tag) const;
+  uint32_t TagOf(uint32_t mod, uint32_t net) const;
+  void Grow();
+  static void SortByName(std::vector<node_T*>* ports);
+
+  KeyedHash_T hash;
+  std::vector<Ports> runs;
+  // 0: free, else 1 + the run's place in `runs`; a power of two in size,
+  // at most half full.
+  std::vector<uint32_t> slots;
+  std::vector<uint32_t> tags;   // by run
+  std::vector<bool> tracked;    // by module id
 };
 
 #endif  // TAVRIN_INDEX_PORTS_BY_NET_H_

@@ -32,15 +32,47 @@ const size_t kSlabHeader = (sizeof(Slab) + kGrain - 1) / kGrain * kGrain;
 Slab* slabs = nullptr;
 size_t slabCount = 0;
 
+#if defined(__linux__)
+// `bytes` (a power of two) of fresh memory aligned to `bytes`: twice as
+// much is mapped and the unaligned head and tail are given back, so the
+// slab costs exactly its size in address space too (an aligned heap
+// allocation of this size would keep the whole twice-as-large mapping).
+// Ends the process through the new-handler path when memory is out.
+void* MapAligned(size_t bytes) {
+  for (;;) {
+    const size_t span = 2 * bytes;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped != MAP_FAILED) {
+      const uintptr_t raw = reinterpret_cast<uintptr_t>(mapped);
+      const uintptr_t start = (raw + bytes - 1) & ~(uintptr_t{bytes} - 1);
+      const size_t head = start - raw;
+      if (head > 0)
+        munmap(mapped, head);
+      if (span - head - bytes > 0)
+        munmap(reinterpret_cast<char*>(start) + bytes, span - head - bytes);
+      return reinterpret_cast<void*>(start);
+    }
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr)
+      throw std::bad_alloc();
+    handler();
+  }
+}
+#endif
+
 }  // namespace
 
 void* AllocFromNewSlab(size_t objectSize) {
   size_t slabBytes = slabCount < kSmallSlabs ? kSlabSize : kLargeSlabSize;
   void* storage;
   if (slabBytes == kLargeSlabSize) {
-    storage = ::operator new(slabBytes, std::align_val_t(kLargeSlabSize));
+#if defined(__linux__)
+    storage = MapAligned(slabBytes);
 #if defined(MADV_HUGEPAGE)
     madvise(storage, slabBytes, MADV_HUGEPAGE);  // a hint; failure changes nothing
+#endif
+#else
+    storage = ::operator new(slabBytes, std::align_val_t(kLargeSlabSize));
 #endif
   } else {
     storage = ::operator new(slabBytes);
@@ -61,7 +93,11 @@ void ReleaseSlabs() {
   while (slabs != nullptr) {
     Slab* next = slabs->next;
     if (slabs->bytes == kLargeSlabSize)
+#if defined(__linux__)
+      munmap(slabs, kLargeSlabSize);
+#else
       ::operator delete(slabs, std::align_val_t(kLargeSlabSize));
+#endif
     else
       ::operator delete(slabs);
     slabs = next;

@@ -10,6 +10,10 @@
 #include "velmo/none.h"
 
 ModelFixture::ModelFixture(const std::string& log) {
+  Read(log);
+}
+
+void ModelFixture::Read(const std::string& log) {
   char name[] = "/tmp/model_fixture.XXXXXX";
   int fd = mkstemp(name);
   if (fd < 0)

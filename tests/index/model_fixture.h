@@ -18,6 +18,9 @@ class ModelFixture : public NetCsvInf_T {
   // reports are not printed) and commits the open net.
   explicit ModelFixture(const std::string& log);
 
+  // Reads more records the same way, into the same model.
+  void Read(const std::string& log);
+
   using NetCsvInf_T::Netlist;
 
   // The module named `name`; fails the test when there is none.

@@ -139,6 +139,38 @@ TEST(NetlistIndex, UnwrittenPortsOnANet) {
   }
 }
 
+// A large module's ports found by net once: ports it gains later, on that
+// net under a new batch and on another net, are found as well, in port
+// order. Clearing the marks of the tables gives a table the ports it took.
+TEST(NetlistIndex, PortsGainedAfterAQuestionAndClearedMarks) {
+  std::string log = "#node,N\n#con,U,m1,U,m3\n";
+  for (int i = 0; i < 20; ++i)
+    log += "#node,S" + std::to_string(i) + "\n#con,U,s" + std::to_string(i) + "\n";
+  ModelFixture model(log);
+  NetlistIndex_T& index = model.Netlist();
+  mod_T* u = model.Module("U");
+  const uint32_t n = index.NetOf(model.Port("U", "m1"));
+  EXPECT_STREQ("m1", index.FirstOnNet(u, n)->port->Get());
+
+  model.Read("#node,N\n#con,U,m2,U,a0\n#node,K\n#con,U,b\n");
+  EXPECT_STREQ("a0", index.FirstOnNet(u, n)->port->Get());
+  std::vector<node_T*> unwritten;
+  index.UnwrittenOnNet(u, n, 1, &unwritten);
+  EXPECT_EQ((std::vector<std::string>{"a0", "m1", "m2", "m3"}),
+            Names(unwritten.data(), unwritten.size()));
+  for (node_T* port : unwritten)
+    port->done = 1;
+  index.BatchOf(unwritten[0])->gathered = 1;
+  index.UnwrittenOnNet(u, n, 1, &unwritten);
+  EXPECT_TRUE(unwritten.empty());
+
+  index.ClearTableMarks();
+  EXPECT_EQ(0u, index.BatchOf(model.Port("U", "a0"))->gathered);
+  EXPECT_EQ(0u, model.Port("U", "m3")->done);
+  index.UnwrittenOnNet(u, n, 1, &unwritten);
+  EXPECT_EQ(4u, unwritten.size());
+}
+
 // A batch's modules come out in name order, each once, however often and
 // in whatever order they joined.
 TEST(NetlistIndex, OpenBatchInNameOrder) {
