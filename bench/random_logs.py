@@ -32,8 +32,8 @@ What the logs hold, each corner in a good share of them:
 - listings: #list tables in the middle and at the end, of unknown parts, of
   one part twice, of no parts, of more than 26 columns; runs of 260 to 700
   tables in a row (past the wrap of an 8-bit table counter, with parts named
-  exactly 254, 255 and 256 tables apart); #all_list absent, in the middle,
-  repeated;
+  exactly 254, 255 and 256 tables apart); a #list of more than 700 names;
+  #all_list absent, in the middle, repeated;
 - wiring: two parts of 100 to 700 pins on the same nets, several of their
   pins on one net, nets of hundreds of members, ground nets split into
   batches of one name, parts whose every pin in a batch is a duplicate;
@@ -442,11 +442,16 @@ def make_log(rng, index):
 
     many_tables_at = None
     if rng.random() < 0.05:
-        many_tables_at = rng.randint(0, len(nets))
+        many_tables_at = rng.randint(len(nets) // 2, len(nets))
+    wide_at = rng.randint(0, len(nets)) if rng.random() < 0.03 else None
+    wired = Names()  # parts written so far
+    batches = []  # the part names of each net written so far
 
     for serial, (net, extra) in enumerate(nets):
         if serial == many_tables_at:
-            many_tables(rng, writer, parts)
+            many_tables(rng, writer, parts, wired.names, batches)
+        if serial == wide_at:
+            wide(rng, writer)
         if rng.random() < 0.02 and net_names.names:
             name = pick_bytes(rng, net_names.names)  # a repeated net name
         else:
@@ -465,6 +470,10 @@ def make_log(rng, index):
                     at = rng.randrange(len(pairs))
                     pairs.insert(at, pairs[at])
         used.extend(pairs[:3])
+        for part, _ in pairs:
+            wired.add(part)
+        if many_tables_at is not None:
+            batches.append([part for part, _ in pairs])
         write_net(rng, style, writer, name, pairs, parts, net_names)
         if rng.random() < style.nolist_anywhere:
             nolist(rng, writer, net_names)
@@ -479,7 +488,7 @@ def make_log(rng, index):
                 writer.record(b"#con", [parts[k][0], b"AFTER%d" % serial,
                                         b"LATE%d" % serial, b"1"])
     if many_tables_at is not None and many_tables_at >= len(nets):
-        many_tables(rng, writer, parts)
+        many_tables(rng, writer, parts, wired.names, batches)
 
     # The trailer.
     if rng.random() < 0.7:
@@ -578,22 +587,57 @@ def listing(rng, writer, parts):
         writer.record(b"#all_list", [])
 
 
-def many_tables(rng, writer, parts):
-    """260 to 700 tables in a row, with one part named exactly 254, 255 or
-    256 tables after its first table and in none between."""
+def many_tables(rng, writer, parts, wired, batches):
+    """260 to 700 tables in a row. Three parts already wired are each named
+    in one of the first tables and again exactly 254, 255 and 256 tables
+    later, and neither they nor a part that shares a net with them is named
+    in the tables between: a table counter that wraps must not take the
+    ports written by the first of them as written in the second. `batches`
+    are the part names of each net written so far."""
     count = rng.randint(260, 700)
-    rare = parts[rng.randrange(len(parts))][0]
-    first = rng.randint(0, 3)
-    gap = rng.choice([254, 255, 256])
-    common = [p[0] for p in parts if p[0] != rare] or [b"NONE"]
-    common = common[:rng.randint(1, min(8, len(common)))]
+    pool = wired or [part[0] for part in parts]
+    rares = rng.sample(pool, min(3, len(pool)))
+    apart = {}
+    for members in batches:
+        if any(rare in members for rare in rares):
+            for name in members:
+                apart[name] = True
+    for rare in rares:
+        apart[rare] = True
+    common = [name for name in pool if name not in apart]
+    common = common[:rng.randint(1, 8)] or [b"NOPART"]
+    others = [part for part in parts[:40] if part[0] not in apart] or [[b"NOPART", []]]
+    plan = {}
+    for rare, gap in zip(rares, [254, 255, 256]):
+        first = rng.randint(0, 3)
+        plan.setdefault(first, []).append(rare)
+        plan.setdefault(first + gap, []).append(rare)
     for t in range(count):
-        if t == first or t == first + gap:
-            writer.record(b"#list", [rare] + ([pick_bytes(rng, common)] if rng.random() < 0.5 else []))
-        elif rng.random() < 0.7:
+        if t in plan:
+            extra = [pick_bytes(rng, common)] if rng.random() < 0.5 else []
+            writer.record(b"#list", plan[t] + extra)
+        elif rng.random() < 0.8:
             writer.record(b"#list", rng.sample(common, rng.randint(1, len(common))))
         else:
-            writer.record(b"#list", table_names(rng, parts[:20]))
+            writer.record(b"#list", table_names(rng, others))
+
+
+def wide(rng, writer):
+    """One #con of 360 to 480 pairs with pins repeated late in it, and one
+    #list of 700 to 760 names with unknown ones among the last: reports in
+    columns past ZZ."""
+    count = rng.randint(360, 480)
+    names = [b"W%d" % i for i in range(count)]
+    pairs = [[name, b"1"] for name in names]
+    for _ in range(rng.randint(1, 4)):
+        at = rng.randint(352, count - 1)
+        pairs.insert(at, [names[rng.randrange(at)], b"1"])
+    writer.record(b"#node", [b"WIDE"])
+    writer.record(b"#con", [item for pair in pairs for item in pair])
+    columns = [pick_bytes(rng, names) for _ in range(rng.randint(700, 760))]
+    for _ in range(rng.randint(1, 3)):
+        columns[rng.randint(702, len(columns) - 1)] = b"NOPART%d" % rng.randint(0, 9)
+    writer.record(b"#list", columns)
 
 
 def degenerate(rng):
