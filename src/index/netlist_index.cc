@@ -20,6 +20,9 @@ const int32_t kWalkPorts = 16;
 // larger ones (few, but many of the ports) through the name table.
 const int32_t kScanPorts = 16;
 
+// Batches of up to this many modules are sorted by insertion.
+const size_t kInsertionModules = 16;
+
 
 }  // namespace
 
@@ -32,19 +35,37 @@ bool ModuleNamesBefore(const void* a, const void* b) {
 
 }  // namespace
 
-// Sorts `mods` by name, the order of the lists (see SortKeyed).
+// Sorts `mods` by name, the order of the lists: by NamePrefix, and by the
+// names where prefixes tie. A batch's few modules go by insertion, more
+// through SortKeyed.
 void NetlistIndex_T::SortByName(std::vector<mod_T*>* mods) {
-  if (mods->size() < 2)
+  const size_t count = mods->size();
+  if (count <= kInsertionModules) {
+    mod_T** items = mods->data();
+    for (size_t i = 1; i < count; ++i) {
+      mod_T* moving = items[i];
+      const uint64_t key = prefixOf[moving->id];
+      size_t at = i;
+      for (; at > 0; --at) {
+        const uint64_t other = prefixOf[items[at - 1]->id];
+        if (other < key || (other == key && !ModuleNamesBefore(moving, items[at - 1])))
+          break;
+        items[at] = items[at - 1];
+      }
+      items[at] = moving;
+    }
     return;
+  }
   byName.clear();
   for (mod_T* mod : *mods)
-    byName.push_back(velmo::Keyed_T{velmo::NamePrefix(mod->name->Get()), mod});
+    byName.push_back(velmo::Keyed_T{prefixOf[mod->id], mod});
   velmo::SortKeyed(&byName, ModuleNamesBefore, &scratch);
   for (size_t i = 0; i < byName.size(); ++i)
     (*mods)[i] = static_cast<mod_T*>(byName[i].element);
 }
 
-NetlistIndex_T::NetlistIndex_T(MEM_FP* moduleList) : modules(moduleList), openBatch(0) {}
+NetlistIndex_T::NetlistIndex_T(MEM_FP* moduleList)
+    : modules(moduleList), openBatch(0), lastFound(NONE) {}
 
 mod_T* NetlistIndex_T::FindModule(const char* name) const {
   return static_cast<mod_T*>(names.Find(kModules, name, strlen(name)));

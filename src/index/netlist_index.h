@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "index/name_table.h"
@@ -25,6 +26,7 @@
 #include "index/records.h"
 #include "velmo/keyed_sort.h"
 #include "velmo/mem_fp.h"
+#include "velmo/mem_index.h"
 
 class NetlistIndex_T {
  public:
@@ -121,6 +123,7 @@ class NetlistIndex_T {
   std::vector<batch_T*> batches;   // by number
   std::vector<uint32_t> netOf;     // by batch number
   std::vector<uint32_t> joinedIn;  // by module id: the batch it last joined
+  std::vector<uint64_t> prefixOf;  // by module id: its name's NamePrefix
   std::vector<mod_T*> joined;      // the open batch's modules
   std::vector<mod_T*> closed;      // the last closed batch's, by name
   std::vector<node_T*> firstInOpen;   // by module id: its first port made
@@ -132,15 +135,27 @@ class NetlistIndex_T {
   std::vector<velmo::Keyed_T> scratch;
   uint32_t openBatch;
   PortsByNet_T byNet;              // large modules' ports by net
+  mod_T* lastFound;                // by FindOrAddModule, or NONE
 };
 
 template <typename Make>
 mod_T* NetlistIndex_T::FindOrAddModule(const char* name, size_t length, Make make, bool* made_) {
+  // A module's pins often follow one another: the last module found is
+  // tried before the table.
+  if (lastFound != velmo::NONE) {
+    const char* known = lastFound->name->Get();
+    if (strncmp(known, name, length) == 0 && known[length] == '\0') {
+      *made_ = false;
+      return lastFound;
+    }
+  }
   mod_T* mod = static_cast<mod_T*>(names.FindOrAdd(kModules, name, length, make, made_));
+  lastFound = mod;
   if (*made_) {
     mod->id = static_cast<uint32_t>(made.size());
     made.push_back(mod);
     joinedIn.push_back(UINT32_MAX);
+    prefixOf.push_back(velmo::NamePrefix(mod->name->Get()));
     firstInOpen.push_back(velmo::NONE);
     mod->key->data = mod;
     modules->Append();
