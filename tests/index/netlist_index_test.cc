@@ -172,16 +172,18 @@ TEST(NetlistIndex, PortsGainedAfterAQuestionAndClearedMarks) {
 }
 
 // A batch's modules come out in name order, each once, however often and
-// in whatever order they joined.
+// in whatever order they joined; names alike in their first eight bytes
+// too.
 TEST(NetlistIndex, OpenBatchInNameOrder) {
-  ModelFixture model("#node,N\n#con,b,1,a,1,c,1,a,2\n#con,B,1,b,2\n");
+  ModelFixture model(
+      "#node,N\n#con,b,1,a,1,c,1,a,2\n#con,B,1,b,2,CONNECTOR_B,1,CONNECTOR_A,1\n");
   NetlistIndex_T& index = model.Netlist();
-  for (const char* name : {"c", "a", "b", "B", "a", "c"})
+  for (const char* name : {"c", "CONNECTOR_B", "a", "b", "B", "a", "CONNECTOR_A", "c"})
     index.Join(model.Module(name));
   std::vector<std::string> names;
   for (mod_T* mod : index.CloseBatch(NONE))
     names.push_back(mod->name->Get());
-  EXPECT_EQ((std::vector<std::string>{"B", "a", "b", "c"}), names);
+  EXPECT_EQ((std::vector<std::string>{"B", "CONNECTOR_A", "CONNECTOR_B", "a", "b", "c"}), names);
   EXPECT_TRUE(index.CloseBatch(NONE).empty());
 }
 
