@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "velmo/copy_short.h"
+
 class LineBuffer_T {
  public:
   LineBuffer_T();
@@ -37,7 +39,7 @@ class LineBuffer_T {
   void Add(const char* bytes, size_t count) {
     if (length + count >= capacity)
       Grow(count);
-    Copy(text + length, bytes, count);
+    velmo::CopyShort(text + length, bytes, count);
     length += count;
     text[length] = '\0';
   }
@@ -50,30 +52,6 @@ class LineBuffer_T {
   void AddField(const char* first, char separator, const char* second);
 
  private:
-  // Copies `count` bytes; the short pieces a line is made of without a
-  // call: two loads and two stores that overlap where needed.
-  static void Copy(char* to, const char* from, size_t count) {
-    if (count > 16) {
-      memcpy(to, from, count);
-    } else if (count >= 8) {
-      Move<uint64_t>(to, from);
-      Move<uint64_t>(to + count - 8, from + count - 8);
-    } else if (count >= 4) {
-      Move<uint32_t>(to, from);
-      Move<uint32_t>(to + count - 4, from + count - 4);
-    } else if (count > 0) {
-      to[0] = from[0];
-      to[count / 2] = from[count / 2];
-      to[count - 1] = from[count - 1];
-    }
-  }
-  template <typename Word>
-  static void Move(char* to, const char* from) {
-    Word word;
-    memcpy(&word, from, sizeof word);
-    memcpy(to, &word, sizeof word);
-  }
-
   void Grow(size_t more);
   void AddEscaped(const char* name);
 

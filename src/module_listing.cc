@@ -59,7 +59,10 @@ class Listing_T {
         formattedAt(batchCount, kNotFormatted),
         shown(mostEntries == 0 ? SIZE_MAX : static_cast<size_t>(mostEntries) + 1),
         listMax(mostEntries),
-        cutOffMark(mark) {}
+        cutOffMark(mark) {
+    batches.reserve(batchCount);
+    entries.reserve(netlist->MemberCount(shown));
+  }
 
   // The line of `port`, a port of `mod`, appended to `out`.
   void WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out);

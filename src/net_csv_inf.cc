@@ -10,19 +10,24 @@ using velmo::NONE;
 using velmo::sChar;
 
 Command CommandOf(const char* word) {
-  static const struct {
-    const char* word;
-    Command command;
-  } kWords[] = {
-      {"#node", Command::kNode},   {"#con", Command::kCon},
-      {"#list", Command::kList},   {"#nolist", Command::kNoList},
-      {"#all_list", Command::kAllList},
-  };
-  for (const auto& entry : kWords) {
-    if (strcmp(word, entry.word) == 0)
-      return entry.command;
+  // Told apart by the byte after the '#', then compared whole; "#con"
+  // comes first, as most records are.
+  if (word[0] != '#')
+    return Command::kNone;
+  switch (word[1]) {
+    case 'c':
+      return strcmp(word, "#con") == 0 ? Command::kCon : Command::kNone;
+    case 'n':
+      if (strcmp(word, "#node") == 0)
+        return Command::kNode;
+      return strcmp(word, "#nolist") == 0 ? Command::kNoList : Command::kNone;
+    case 'l':
+      return strcmp(word, "#list") == 0 ? Command::kList : Command::kNone;
+    case 'a':
+      return strcmp(word, "#all_list") == 0 ? Command::kAllList : Command::kNone;
+    default:
+      return Command::kNone;
   }
-  return Command::kNone;
 }
 
 NetCsvInf_T::NetCsvInf_T()

@@ -105,6 +105,16 @@ const std::vector<mod_T*>& NetlistIndex_T::CloseBatch(batch_T* batch) {
   return closed;
 }
 
+size_t NetlistIndex_T::MemberCount(size_t most) const {
+  size_t count = 0;
+  for (size_t batch = 0; batch < firstPortsAt.size(); ++batch) {
+    const size_t end = batch + 1 < firstPortsAt.size() ? firstPortsAt[batch + 1] : firstPorts.size();
+    const size_t members = end - firstPortsAt[batch];
+    count += members < most ? members : most;
+  }
+  return count;
+}
+
 node_T* NetlistIndex_T::ConnectingPort(const node_T* port, size_t position, mod_T* member) {
   const uint32_t net = NetOf(port);
   if (batchesOnNet[net] == 1)

@@ -18,7 +18,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "index/name_table.h"
@@ -60,6 +59,9 @@ class NetlistIndex_T {
 
   // Every batch, by number.
   const std::vector<batch_T*>& Batches() const { return batches; }
+
+  // The members of the closed batches, each batch counted up to `most`.
+  size_t MemberCount(size_t most) const;
 
   // `mod` joins the open batch (once, however often it is joined).
   void Join(mod_T* mod);
@@ -104,6 +106,13 @@ class NetlistIndex_T {
   const std::vector<mod_T*>& ModulesInOrder();
 
  private:
+  // True when `known` is the `length` bytes of `name`.
+  static bool SameName(const char* known, const char* name, size_t length) {
+    size_t i = 0;
+    while (i < length && known[i] == name[i])
+      ++i;
+    return i == length && known[length] == '\0';
+  }
   bool IsLarge(const mod_T* mod) const;
   // A module with few ports is searched by a walk of its ports, which
   // costs less than a hash; a larger one has its ports in `names`.
@@ -142,12 +151,9 @@ template <typename Make>
 mod_T* NetlistIndex_T::FindOrAddModule(const char* name, size_t length, Make make, bool* made_) {
   // A module's pins often follow one another: the last module found is
   // tried before the table.
-  if (lastFound != velmo::NONE) {
-    const char* known = lastFound->name->Get();
-    if (strncmp(known, name, length) == 0 && known[length] == '\0') {
-      *made_ = false;
-      return lastFound;
-    }
+  if (lastFound != velmo::NONE && SameName(lastFound->name->Get(), name, length)) {
+    *made_ = false;
+    return lastFound;
   }
   mod_T* mod = static_cast<mod_T*>(names.FindOrAdd(kModules, name, length, make, made_));
   lastFound = mod;

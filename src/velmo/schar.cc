@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "velmo/copy_short.h"
 #include "velmo/none.h"
 
 namespace velmo {
@@ -25,7 +26,7 @@ void FreeText(char* text) {
 // A new array holding `length` bytes of `text` and a terminator.
 char* CopyOf(const char* text, size_t length) {
   char* copy = NewText(length + 1);
-  memcpy(copy, text, length);
+  CopyShort(copy, text, length);
   copy[length] = '\0';
   return copy;
 }
