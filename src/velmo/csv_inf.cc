@@ -222,8 +222,15 @@ void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
   itemCount = 0;
   size_t itemStart = 0;
   size_t at = 0;
+  auto plain = [text, classes](size_t i) {
+    return classes[static_cast<unsigned char>(text[i])] == kText;
+  };
   for (;;) {
-    while (classes[static_cast<unsigned char>(text[at])] == kText)
+    // Four bytes a step; each is read only when those before it were text,
+    // so the terminator stops the run.
+    while (plain(at) && plain(at + 1) && plain(at + 2) && plain(at + 3))
+      at += 4;
+    while (plain(at))
       ++at;
     if (at >= length)
       break;
