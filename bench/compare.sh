@@ -191,17 +191,24 @@ run_side() {
   find "$dir/$side" -mindepth 1 -printf '%M %P\n' | sort > "$dir/$side.files"
 }
 
-# Line LINE of FILE, cut short, control and high bytes shown as ^X and M-x.
-line_of() {  # line_of FILE LINE
-  awk -v n="$2" 'NR == n { print; found = 1; exit } END { if (!found) print "(no such line)" }' "$1" |
-    head -c 240 | cat -v
+# Line LINE of FILE from byte FROM of it (counted from 0) on, cut short,
+# control and high bytes shown as ^X and M-x.
+line_of() {  # line_of FILE LINE FROM
+  local text
+  text=$(awk -v n="$2" 'NR == n { print; found = 1; exit }
+    END { if (!found) print "(no such line)" }' "$1" | tail -c +$(($3 + 1)) | head -c 200 | cat -v)
+  if [ "$3" -gt 0 ]; then
+    echo "...$text"
+  else
+    echo "$text"
+  fi
 }
 
 # Where two files first differ (the first byte that is not the same in
 # both, or the first byte past the end of the shorter one), and the line of
-# each file that holds it.
+# each file that holds it, from a little before that byte.
 describe() {  # describe LABEL OLDFILE NEWFILE
-  local where byte line
+  local where byte line column from
   where=$(cmp "$2" "$3" 2>&1 | head -1 || true)
   case $where in
     *"differ: "*) byte=$(sed 's/.*differ: [a-z]* \([0-9]*\).*/\1/' <<< "$where") ;;
@@ -209,9 +216,14 @@ describe() {  # describe LABEL OLDFILE NEWFILE
     *) byte=1 ;;  # one of them is empty
   esac
   line=$(($(head -c $((byte - 1)) "$2" | wc -l) + 1))
-  echo "  $1: first difference at byte $byte, line $line (old $(wc -c < "$2") bytes, new $(wc -c < "$3"))"
-  echo "    old: $(line_of "$2" "$line")"
-  echo "    new: $(line_of "$3" "$line")"
+  # Its column, from 1: the bytes of the line before it, the x standing for
+  # the byte itself.
+  column=$(($({ head -c $((byte - 1)) "$2"; echo x; } | tail -n 1 | wc -c) - 1))
+  from=$((column > 61 ? column - 61 : 0))
+  echo "  $1: first difference at byte $byte, line $line, column $column" \
+    "(old $(wc -c < "$2") bytes, new $(wc -c < "$3"))"
+  echo "    old: $(line_of "$2" "$line" "$from")"
+  echo "    new: $(line_of "$3" "$line" "$from")"
 }
 
 # Both binaries on one input with one option set; prints one result line:

@@ -211,9 +211,9 @@ class Writer:
     def item(self, name):
         rng = self.rng
         style = self.style
-        special = b"," in name or b"\"" in name
-        if name and (special or rng.random() < style.quote_any):
-            if special and rng.random() < style.sloppy:
+        needs_quotes = b"," in name or b"\"" in name
+        if name and (needs_quotes or rng.random() < style.quote_any):
+            if needs_quotes and rng.random() < style.sloppy:
                 text = name  # unquoted: it splits, or starts quoting
             else:
                 text = b"\"" + name.replace(b"\"", b"\"\"") + b"\""
