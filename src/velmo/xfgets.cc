@@ -79,13 +79,16 @@ bool xFgets_T::Fill(FILE* stream) {
 
 // Appends bytes to the line kept in `lineBuf`.
 void xFgets_T::Keep(const char* bytes, size_t count) {
+  if (count == 0)
+    return;
   if (lineLength + count > lineCapacity) {
     // Double the buffer so that a line of any length costs linear time.
     size_t grown = lineCapacity > 0 ? lineCapacity : static_cast<size_t>(chunkSize);
     while (lineLength + count > grown)
       grown *= 2;
     char* bigger = new char[grown + 1];
-    memcpy(bigger, lineBuf, lineLength);
+    if (lineLength > 0)
+      memcpy(bigger, lineBuf, lineLength);  // lineBuf is null until it first grows
     delete[] lineBuf;
     lineBuf = bigger;
     lineCapacity = grown;
