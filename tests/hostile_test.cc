@@ -320,6 +320,28 @@ const std::vector<HostileCase>& Cases() {
            e.output += "#netname,R\nN0,1,U,0\n";
          e.seconds = 2;
        }},
+      {"20k_tables_of_a_resistor_beside_a_20k_pin_part",
+       [](const ScratchDir& dir, Expectation& e) {
+         // A part U of 20,000 pins, each on a net of its own with one
+         // resistor, then 20,000 tables of the first resistor. Each table
+         // is two lines; an engine that rebuilds or sorts U's pins for each
+         // table, or clears marks across the model every few hundred
+         // tables, costs the square of the pins: about 37 s when the case
+         // was added (10,000 pins: 9 s); 0.06 s in linear time.
+         const int pins = 20000;
+         std::string log;
+         for (int k = 0; k < pins; ++k) {
+           log += "#node,N" + std::to_string(k) + "\n#con,U," + std::to_string(k) + ",R" +
+                  std::to_string(k) + ",1\n";
+         }
+         for (int k = 0; k < pins; ++k)
+           log += "#list,R0\n";
+         WriteFile(dir / "in.csv", log);
+         e.messages = Convert();
+         for (int k = 0; k < pins; ++k)
+           e.output += "#netname,R0\nN0,1,U,0\n";
+         e.seconds = 2;
+       }},
       {"table_of_a_million_columns",
        [](const ScratchDir& dir, Expectation& e) {
          // One part named in a million columns (2 MB). A cell buffer kept
