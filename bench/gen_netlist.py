@@ -3,6 +3,7 @@
 
     gen_netlist.py --parts N [--seed S] [-o OUT]
     gen_netlist.py --hostile-names N [--seed S] [-o OUT]
+    gen_netlist.py --explosive SHAPE --size N [--plain] [--seed S] [-o OUT]
 
 Board mode (--parts N) draws a board whose part mix, pin counts and net sizes
 follow the real board logs: mostly 2-pin passives (about 45% capacitors, 25%
@@ -29,12 +30,46 @@ order, one pin each, 8 parts to a net (#node,H<k> then one #con of 8 pairs),
 then the same trailer. It has almost no wiring: what it measures is the cost
 of looking up and adding many distinct names.
 
+Explosive mode (--explosive SHAPE --size N) writes one of the inputs whose
+cost explodes in a careless engine, N being its size (list-growing,
+wide-table, crowded-names and one-net-batches are hostile end-to-end tests
+too, at one size each; crowded-names chooses the same names as the test):
+
+  list-growing     a part U gains a pin on a net of its own before each of N
+                   tables of a one-pin part R on U's first net: each table is
+                   two lines, but one that looks at all of U's pins costs N^2.
+  list-nets        N nets of one one-pin part each, then N #list records that
+                   name no part: tables that cost the whole model each.
+  wide-table       one #list naming one part N times: a table of N columns
+                   and no rows (its net is in #nolist); memory per column.
+  crowded-names    N part names crafted against the part-name index's hash as
+                   it was before it was seeded, eight one-pin parts to a net,
+                   then N more pins of the last of them and a table of it.
+                   The names are "Q<number>" whose slot in the index's final
+                   table lies in its first sixteenth (one in sixteen numbers),
+                   so that linear probing joins them into one run that every
+                   new name and every lookup of a late one walks. --plain
+                   writes names from the same range of numbers without the
+                   choice: ordinary names, as many, of the same lengths.
+  one-net-batches  the net N named again before each of N pins of a part U, so
+                   that each pin is a batch of its own, then #all_list: a
+                   listing that walks U's pins on the net once per batch
+                   costs N^2.
+  colliding-nets   N nets, each with a pin of a part U and a one-pin part of
+                   its own, then #all_list; the net names are spelled from the
+                   pairs of colliding_blocks.txt (see collide_names.cc), so
+                   that all of them have the same unseeded hash: a table of
+                   U's pins by net hash then has one run of N entries to walk.
+                   At most 2^(pairs) nets (65,536). --plain writes random
+                   names of the same length instead.
+
 A summary of what was written goes to standard error. Python 3 standard
 library only; the same seed and options give the same file.
 """
 
 import argparse
 import math
+import os
 import random
 import sys
 
@@ -415,12 +450,152 @@ def write_hostile(out, count, seed, net_pins):
     return lines, count
 
 
+# ---- explosive shapes -----------------------------------------------------
+
+MASK64 = (1 << 64) - 1
+
+
+def unseeded_name_hash(name):
+    """The part-name index's hash as it was before it was seeded (HashName in
+    src/name_index.cc then): FNV-1a over the bytes, then a fixed mix. Kept
+    here so that crafted names stay crafted against that code."""
+    h = 0xcbf29ce484222325
+    for byte in name.encode():
+        h = ((h ^ byte) * 0x100000001b3) & MASK64
+    h ^= h >> 29
+    h = (h * 0xbf58476d1ce4e5b9) & MASK64
+    return h ^ (h >> 32)
+
+
+def index_slots(names):
+    """Slots of the unseeded index once it holds `names` names: 64, doubled
+    whenever an insert would fill more than four fifths."""
+    slots = 64
+    while names * 5 > slots * 4:
+        slots *= 2
+    return slots
+
+
+def crowded_names(count, plain):
+    if plain:
+        # The same range of numbers as the crowded names, so the same
+        # lengths, but every sixteenth number whatever its hash.
+        return ["Q%d" % (16 * i + 7) for i in range(count)]
+    slots = index_slots(count)
+    names = []
+    number = 0
+    while len(names) < count:
+        name = "Q%d" % number
+        number += 1
+        if unseeded_name_hash(name) & (slots - 1) < slots // 16:
+            names.append(name)
+    return names
+
+
+def write_list_growing(out, n):
+    out.write("#node,N0\n#con,U,0,R,1\n")
+    for k in range(1, n + 1):
+        out.write("#node,N%d\n#con,U,%d\n#list,R\n" % (k, k))
+    return 2 + 3 * n, "%d tables, U growing to %d pins" % (n, n + 1)
+
+
+def write_list_nets(out, n):
+    for k in range(n):
+        out.write("#node,N%d\n#con,R%d,1\n" % (k, k))
+    for k in range(n):
+        out.write("#list\n")
+    return 3 * n, "%d nets, %d tables naming no part" % (n, n)
+
+
+def write_wide_table(out, n):
+    out.write("#node,G\n#con,U,1\n#nolist,G\n#list" + ",U" * n + "\n")
+    return 4, "a table of %d columns" % n
+
+
+def write_crowded_names(out, n, plain):
+    names = crowded_names(n, plain)
+    lines = 0
+    for k in range(0, n, 8):
+        out.write("#node,H%d\n#con," % (k // 8) +
+                  ",".join("%s,1" % name for name in names[k:k + 8]) + "\n")
+        lines += 2
+    last = names[-1]
+    width = len(str(n))
+    out.write("#node,L\n")
+    for k in range(0, n, 8):
+        out.write("#con," + ",".join("%s,P%0*d" % (last, width, j)
+                                     for j in range(k, min(n, k + 8))) + "\n")
+        lines += 1
+    out.write("#list,%s\n" % last)
+    return lines + 2, "%d %s names (index of %d slots), then %d pins of %s" % (
+        n, "plain" if plain else "crowded", index_slots(n), n, last)
+
+
+def write_one_net_batches(out, n):
+    width = len(str(n))
+    for k in range(n):
+        out.write("#node,N\n#con,U,P%0*d\n" % (width, k))
+    out.write("#all_list\n")
+    return 2 * n + 1, "%d batches of one pin of U on N" % n
+
+
+def colliding_net_names(n, plain, seed):
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "colliding_blocks.txt")
+    with open(path) as f:
+        pairs = [line.split() for line in f if line.strip() and not line.startswith("#")]
+    k = max(1, (n - 1).bit_length())
+    if k > len(pairs):
+        raise SystemExit("colliding-nets: at most %d nets (%d pairs in %s)" % (
+            1 << len(pairs), len(pairs), path))
+    if not plain:
+        return ["".join(pairs[j][(i >> j) & 1] for j in range(k)) for i in range(n)]
+    rng = random.Random(seed)
+    alphabet = "".join(sorted(set("".join(a + b for a, b in pairs))))
+    length = sum(len(pairs[j][0]) for j in range(k))
+    names = set()
+    while len(names) < n:
+        names.add("".join(rng.choice(alphabet) for _ in range(length)))
+    return sorted(names)
+
+
+def write_colliding_nets(out, n, plain, seed):
+    nets = colliding_net_names(n, plain, seed)
+    for k, net in enumerate(nets):
+        out.write("#node,%s\n#con,U,%d,R%d,1\n" % (net, k, k))
+    out.write("#all_list\n")
+    return 2 * n + 1, "%d %s net names of %d bytes" % (
+        n, "random" if plain else "colliding", len(nets[0]))
+
+
+EXPLOSIVE = ("list-growing", "list-nets", "wide-table", "crowded-names",
+             "one-net-batches", "colliding-nets")
+
+
+def write_explosive(out, shape, n, plain, seed):
+    if shape == "list-growing":
+        return write_list_growing(out, n)
+    if shape == "list-nets":
+        return write_list_nets(out, n)
+    if shape == "wide-table":
+        return write_wide_table(out, n)
+    if shape == "crowded-names":
+        return write_crowded_names(out, n, plain)
+    if shape == "one-net-batches":
+        return write_one_net_batches(out, n)
+    return write_colliding_nets(out, n, plain, seed)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     mode = ap.add_mutually_exclusive_group(required=True)
     mode.add_argument("--parts", type=int, help="board with about N parts")
     mode.add_argument("--hostile-names", type=int, metavar="N",
                       help="N distinct part names in scrambled order")
+    mode.add_argument("--explosive", choices=EXPLOSIVE, metavar="SHAPE",
+                      help="an explosive input: " + ", ".join(EXPLOSIVE))
+    ap.add_argument("--size", type=int, metavar="N", help="explosive mode: its size")
+    ap.add_argument("--plain", action="store_true",
+                    help="crowded-names, colliding-nets: the ordinary counterpart")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--one-ground", action="store_true",
                     help="each power net as one batch (the default)")
@@ -436,10 +611,18 @@ def main():
             or (args.hostile_names is not None and args.hostile_names < 1) \
             or args.hostile_net_pins < 1:
         ap.error("counts must be positive")
+    if args.explosive is not None and (args.size is None or args.size < 1):
+        ap.error("--explosive needs a positive --size")
+    if args.plain and args.explosive not in ("crowded-names", "colliding-nets"):
+        ap.error("--plain is for --explosive crowded-names and colliding-nets")
 
     out = sys.stdout if args.output == "-" else open(args.output, "w", newline="\n")
     try:
-        if args.hostile_names is not None:
+        if args.explosive is not None:
+            lines, what = write_explosive(out, args.explosive, args.size, args.plain,
+                                          args.seed)
+            summary = "%s: %s, %d records" % (args.explosive, what, lines)
+        elif args.hostile_names is not None:
             lines, names = write_hostile(out, args.hostile_names, args.seed,
                                          args.hostile_net_pins)
             summary = "hostile: %d names, %d records" % (names, lines)

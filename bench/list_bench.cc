@@ -24,7 +24,7 @@ struct Named {
 
 // A list of `size` names like those of a board (R1, R10, ...), and keys
 // drawn from them and from names between them, in random order.
-void FindInList(benchmark::State& state, int32_t threshold) {
+void FindInList(benchmark::State& state, velmo::MEM_FP::Indexing indexing) {
   const int size = static_cast<int>(state.range(0));
   std::mt19937 random(1);
   std::vector<std::string> names;
@@ -32,7 +32,7 @@ void FindInList(benchmark::State& state, int32_t threshold) {
     names.push_back("R" + std::to_string(random() % 100000));
   velmo::MemHeader_T key;
   velmo::MEM_FP list(&key);
-  list.SetIndexThreshold(threshold);
+  list.SetIndexing(indexing);
   std::vector<Named> elements(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     elements[i].name = new velmo::sChar(names[i].c_str());
@@ -55,11 +55,11 @@ void FindInList(benchmark::State& state, int32_t threshold) {
 }
 
 void BM_FindByWalk(benchmark::State& state) {
-  FindInList(state, INT32_MAX);
+  FindInList(state, velmo::MEM_FP::kIndexNever);
 }
 
 void BM_FindByIndex(benchmark::State& state) {
-  FindInList(state, 0);
+  FindInList(state, velmo::MEM_FP::kIndexAlways);
 }
 
 BENCHMARK(BM_FindByWalk)->DenseRange(4, 32, 4)->Arg(64)->Arg(256);

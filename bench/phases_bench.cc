@@ -8,15 +8,14 @@
 //
 //   read/NAME      a CsvInf_T over the file, every record read and split,
 //                  every item looked at. Bytes and records of the input.
-//   build/NAME     the model: the records read again, those other than
-//                  "#list" and "#all_list" dispatched, then the last batch
-//                  committed. Only the dispatching and the commit are timed
-//                  (manual time, two clock reads a record); reading is the
-//                  read phase. The counter free_s is the time to destroy the
-//                  model afterwards, which a whole run pays too, and pass_s
-//                  the whole pass: reading, dispatching, commit and free.
-//                  The heap is handed back to the system after each pass,
-//                  so every pass starts as cold as a fresh process.
+//   build/NAME     the model: the conversion's record loop over a copy of
+//                  the file without its "#list" and "#all_list" lines,
+//                  then the last batch committed; reading included (the
+//                  read phase gives it alone). The counter free_s is the
+//                  time to destroy the model afterwards, which a whole run
+//                  pays too. The heap is handed back to the system after
+//                  each pass, so every pass starts as cold as a fresh
+//                  process.
 //   list/NAME      DoList on the file's first "#list" record, against the
 //                  model of every model record of the file. Bytes and lines
 //                  of the output.
@@ -40,6 +39,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -89,14 +90,41 @@ class CountingEngine : public NetCsvInf_T {
   uint64_t lines = 0;
 };
 
-// What the run loop dispatches at all: a record with a present first item.
-bool IsRecord(const velmo::CsvInf_T& csv) {
-  return csv.ItemCount() > 0 && csv.GetItem(0) != velmo::NONE;
+// Whether a raw line of a log is a "#list" or "#all_list" record: its first
+// field, blanks trimmed, is one of those words. (The board logs measured
+// here quote no command word.)
+bool IsRequestLine(const std::string& line) {
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos)
+    return false;
+  size_t end = line.find(',', start);
+  std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  word.erase(word.find_last_not_of(" \t\r") + 1);
+  return word == "#list" || word == "#all_list";
 }
 
-bool IsRequest(const velmo::CsvInf_T& csv) {
-  const char* word = csv.GetItem(0);
-  return strcmp(word, "#list") == 0 || strcmp(word, "#all_list") == 0;
+// A copy of the log at `path` without its listing records, made once per
+// file in a temporary file: the model records alone.
+std::string ModelRecordsOf(const std::string& path) {
+  static std::map<std::string, std::string> made;
+  auto found = made.find(path);
+  if (found != made.end())
+    return found->second;
+  char name[] = "/tmp/phases_bench.XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) {
+    perror("mkstemp");
+    exit(1);
+  }
+  close(fd);
+  std::ifstream in(path, std::ios::binary);
+  std::ofstream out(name, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!IsRequestLine(line))
+      out << line << '\n';
+  }
+  return made[path] = name;
 }
 
 int64_t FileBytes(const std::string& path) {
@@ -127,22 +155,16 @@ Model& ModelOf(const std::string& path) {
   model.listRecord.reset();
   model.path = path;
   model.engine.reset(new CountingEngine);
-  velmo::CsvInf_T csv(path.c_str());
-  int32_t listLine = -1;
-  while (csv.ReadRecord() != -1) {
-    if (!IsRecord(csv))
-      continue;
-    if (!IsRequest(csv)) {
-      model.engine->Dispatch(&csv);
-    } else if (listLine < 0 && strcmp(csv.GetItem(0), "#list") == 0) {
-      listLine = csv.LineNo();
-    }
-  }
+  velmo::CsvInf_T csv(ModelRecordsOf(path).c_str());
+  model.engine->ReadRecords(&csv);
   model.engine->Commit();
-  if (listLine > 0) {
-    model.listRecord.reset(new velmo::CsvInf_T(path.c_str()));
-    while (model.listRecord->LineNo() < listLine &&
-           model.listRecord->ReadRecord() != -1) {
+  // A reader on the first "#list" record of the file, if there is one.
+  std::unique_ptr<velmo::CsvInf_T> list(new velmo::CsvInf_T(path.c_str()));
+  while (list->ReadRecord() != -1) {
+    const char* word = list->GetItem(0);
+    if (word != velmo::NONE && strcmp(word, "#list") == 0) {
+      model.listRecord = std::move(list);
+      break;
     }
   }
   return model;
@@ -173,42 +195,24 @@ void BM_Read(benchmark::State& state, const std::string& path) {
 }
 
 void BM_Build(benchmark::State& state, const std::string& path) {
+  const std::string records = ModelRecordsOf(path);
   int64_t bytes = FileBytes(path);
-  int64_t dispatched = 0;
   double freeing = 0;
-  double passes = 0;
   for (auto _ : state) {
-    Clock::time_point begin = Clock::now();
-    velmo::CsvInf_T csv(path.c_str());
-    CountingEngine* engine = new CountingEngine;
-    double timed = 0;
-    dispatched = 0;
-    while (csv.ReadRecord() != -1) {
-      if (!IsRecord(csv) || IsRequest(csv))
-        continue;
-      Clock::time_point start = Clock::now();
-      engine->Dispatch(&csv);
-      timed += Seconds(start, Clock::now());
-      ++dispatched;
-    }
     Clock::time_point start = Clock::now();
+    velmo::CsvInf_T csv(records.c_str());
+    CountingEngine* engine = new CountingEngine;
+    engine->ReadRecords(&csv);
     engine->Commit();
-    Clock::time_point committed = Clock::now();
+    Clock::time_point built = Clock::now();
     delete engine;
     Clock::time_point freed = Clock::now();
-    timed += Seconds(start, committed);
-    freeing += Seconds(committed, freed);
-    passes += Seconds(begin, freed);
-    state.SetIterationTime(timed);
+    state.SetIterationTime(Seconds(start, built));
+    freeing += Seconds(built, freed);
     ReleaseHeap();
   }
   state.SetBytesProcessed(bytes * state.iterations());
-  state.SetItemsProcessed(dispatched * state.iterations());
-  state.counters["records"] = static_cast<double>(dispatched);
-  state.counters["free_s"] = benchmark::Counter(
-      freeing, benchmark::Counter::kAvgIterations);
-  state.counters["pass_s"] = benchmark::Counter(
-      passes, benchmark::Counter::kAvgIterations);
+  state.counters["free_s"] = benchmark::Counter(freeing, benchmark::Counter::kAvgIterations);
 }
 
 // Runs one listing of the model per iteration and reports the bytes and
@@ -246,18 +250,6 @@ void BM_AllList(benchmark::State& state, const std::string& path) {
   velmo::CsvInf_T csv(path.c_str());
   csv.ReadRecord();
   MeasureListing(state, model, [&model, &csv] { model.engine->AllList(&csv); });
-}
-
-// The cost of the two clock reads around each dispatched record.
-double ClockReadNanoseconds() {
-  const int kReads = 1000000;
-  Clock::time_point start = Clock::now();
-  Clock::time_point last = start;
-  for (int i = 0; i < kReads; ++i) {
-    last = Clock::now();
-    benchmark::DoNotOptimize(last);
-  }
-  return Seconds(start, last) * 1e9 / kReads;
 }
 
 std::vector<std::string> InputFiles(int argc, char** argv) {
@@ -305,10 +297,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  char clockText[32];
-  snprintf(clockText, sizeof clockText, "%.1f", ClockReadNanoseconds());
-  benchmark::AddCustomContext("clock_read_ns", clockText);
-
   for (const std::string& path : files) {
     std::string name = BaseName(path);
     benchmark::RegisterBenchmark(("read/" + name).c_str(), BM_Read, path)

@@ -5,11 +5,15 @@
 
 RESULTS.tsv holds one line per measured command, tab-separated:
     label group size path bytes records tool status wall_s rss_kb runs extra
-group is real, scaled, board or hostile; size the part count (board), the
-name count (hostile), the copy count (scaled) or "-"; tool is conv, cat, wc
-or phase-read, phase-build, phase-lists, whose extra is the Google Benchmark
-JSON file (for conv, extra is the number of error reports the run printed).
-Python 3 standard library only.
+    [out_bytes]
+group is real, scaled, board or hostile, or x-SHAPE (x-SHAPE-plain) for an
+explosive shape of gen_netlist.py (its ordinary counterpart); size the part
+count (board), the name count (hostile), the copy count (scaled), the
+explosive size, or "-"; tool is conv, cat, wc or phase-read, phase-build,
+phase-lists, whose extra is the Google Benchmark JSON file (for conv, extra is
+the number of error reports the run printed); out_bytes, the size of the
+output file (explosive shapes only; "-" otherwise). Python 3 standard library
+only.
 """
 
 import json
@@ -32,6 +36,8 @@ def load(path):
             r["wall"] = float(r["wall"])
             r["rss"] = int(r["rss"])
             r["runs"] = int(r["runs"])
+            out = cols[12] if len(cols) > 12 else "-"
+            r["out_bytes"] = int(out) if out.isdigit() else None
             rows.append(r)
     return rows
 
@@ -86,8 +92,14 @@ def status_text(r):
     return "%s at %s s" % (s, seconds(r["wall"]))
 
 
+def explosive_group(r):
+    return r["group"].startswith("x-")
+
+
 def whole_runs(rows):
-    conv = [r for r in rows if r["tool"] == "conv"]
+    conv = [r for r in rows if r["tool"] == "conv" and not explosive_group(r)]
+    if not conv:
+        return
     by = {(r["label"], r["tool"]): r for r in rows}
     out = []
     for r in conv:
@@ -219,12 +231,75 @@ def phases(rows):
            "note"], out, right=set(range(1, 11)))
 
 
+def explosive(rows):
+    conv = [r for r in rows if r["tool"] == "conv" and explosive_group(r)]
+    if not conv:
+        return
+    groups = list(dict.fromkeys(r["group"] for r in conv))
+    out = []
+    for group in groups:
+        runs = sorted((int(r["size"]), r) for r in conv if r["group"] == group)
+        previous = None
+        for n, r in runs:
+            ok = r["status"] == "ok"
+            io = r["bytes"] + (r["out_bytes"] or 0)
+            peak = r["rss"] * 1024.0
+            tx = mx = exp = "-"
+            if previous is not None and previous["status"] == "ok":
+                bound = "" if ok else ">="
+                t = r["wall"] / previous["wall"]
+                m = r["rss"] / previous["rss"]
+                bx = r["bytes"] / previous["bytes"]
+                tx = bound + "%.1f" % t
+                mx = bound + "%.1f" % m
+                if bx > 1 and t > 0:
+                    exp = bound + "%.2f" % (math.log(t) / math.log(bx))
+            out.append([group[2:], "{:,}".format(n), "{:,}".format(r["bytes"]),
+                        "{:,}".format(r["out_bytes"]) if r["out_bytes"] is not None else "-",
+                        seconds(r["wall"]) if ok else ">" + seconds(r["wall"]),
+                        "%.1f" % (r["rss"] / 1024.0),
+                        "%.1f" % (peak / io) if io else "-",
+                        tx, mx, exp, status_text(r)])
+            previous = r
+    print("Explosive inputs (gen_netlist.py --explosive; each size twice the one before: "
+          "time x and memory x over the size before, exponent log(time x) / log(bytes x), "
+          "1 = linear, 2 = quadratic; peak / io: peak resident bytes over input plus "
+          "output bytes)\n")
+    table(["shape", "size", "bytes", "out bytes", "wall s", "peak MB", "peak / io",
+           "time x", "memory x", "exponent", "status"], out, right=set(range(1, 10)))
+
+    pairs = []
+    for group in groups:
+        if group.endswith("-plain"):
+            continue
+        plain = {int(r["size"]): r for r in conv if r["group"] == group + "-plain"}
+        for n, r in sorted((int(r["size"]), r) for r in conv if r["group"] == group):
+            p = plain.get(n)
+            if p is None:
+                continue
+            both = r["status"] == "ok" and p["status"] == "ok"
+            ratio = "-"
+            if p["status"] == "ok" and p["wall"] > 0:
+                ratio = ("" if r["status"] == "ok" else ">=") + "%.0f" % (r["wall"] / p["wall"])
+            pairs.append([group[2:], "{:,}".format(n),
+                          seconds(r["wall"]) if r["status"] == "ok" else ">" + seconds(r["wall"]),
+                          seconds(p["wall"]) if p["status"] == "ok" else ">" + seconds(p["wall"]),
+                          ratio, "" if both else "; ".join(
+                              "%s: %s" % (k, status_text(x)) for k, x in (("crafted", r), ("plain", p))
+                              if x["status"] != "ok")])
+    if pairs:
+        print("Crafted names against as many plain ones (wall s; ratio: crafted over plain)\n")
+        table(["shape", "size", "crafted s", "plain s", "ratio", "note"], pairs,
+              right={1, 2, 3, 4})
+
+
 def main():
     rows = load(sys.argv[1])
     whole_runs(rows)
     growth(rows)
     extrapolate(rows)
     phases(rows)
+    explosive(rows)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,12 @@
 # Settings (environment):
 #   SIZES="1000 3000 10000 30000 100000"  generated boards, by part count
 #   HOSTILE="10000 20000 40000"           hostile inputs, by distinct names
+#   EXPLOSIVE="list-growing list-nets wide-table crowded-names
+#              one-net-batches colliding-nets"   explosive shapes (see
+#                                         gen_netlist.py), each at doubling sizes
+#   EXPLOSIVE_SCALE=1                     multiplies each shape's first size
+#   EXPLOSIVE_STEPS=3                     sizes per shape: n, 2n, 4n
+#   CONV=$BUILD_DIR/tavrin_csv            the converter measured
 #   REAL=1 SCALED=1                       the real board logs and scaled/
 #   DATA=../shared/data/netlists          where the real logs are
 #   EXTRA_FILES="a.csv b.csv"             more logs to measure
@@ -18,9 +24,11 @@
 #   SEED=1                                generator seed
 #   BUILD_DIR=build-bench                 Release build with TAVRIN_BENCH=ON
 #   SCRATCH=$BUILD_DIR/bench-data         generated boards, outputs, results
-# An empty SIZES or HOSTILE measures none. QUICK=1 sets SIZES="1000 3000",
-# HOSTILE="2000 4000", REPEATS=3, TIMEOUT=60, MIN_TIME=0.05 and takes only the
-# smaller scaled board, unless set.
+# An empty SIZES, HOSTILE or EXPLOSIVE measures none. QUICK=1 sets
+# SIZES="1000 3000", HOSTILE="2000 4000", EXPLOSIVE_SCALE=0.25, REPEATS=3,
+# TIMEOUT=60, MIN_TIME=0.05 and takes only the smaller scaled board, unless
+# set. With CONV set, PHASES defaults to 0: the phase benchmark measures the
+# engine of this work tree, not that binary.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,10 +36,15 @@ root=$(dirname "$here")
 
 if [ "${QUICK:-0}" = 1 ]; then
   : "${SIZES=1000 3000}" "${HOSTILE=2000 4000}" "${REPEATS:=3}" "${TIMEOUT:=60}"
-  : "${MIN_TIME:=0.05}" "${SCALED_MAX_BYTES:=1000000}"
+  : "${MIN_TIME:=0.05}" "${SCALED_MAX_BYTES:=1000000}" "${EXPLOSIVE_SCALE:=0.25}"
+fi
+if [ -n "${CONV:-}" ]; then
+  : "${PHASES:=0}"
 fi
 : "${SIZES=1000 3000 10000 30000 100000}"
 : "${HOSTILE=10000 20000 40000}"
+: "${EXPLOSIVE=list-growing list-nets wide-table crowded-names one-net-batches colliding-nets}"
+: "${EXPLOSIVE_SCALE:=1}" "${EXPLOSIVE_STEPS:=3}"
 : "${REAL:=1}" "${SCALED:=1}" "${SCALED_MAX_BYTES:=0}"
 : "${DATA:=$root/../shared/data/netlists}"
 : "${EXTRA_FILES:=}"
@@ -48,7 +61,7 @@ mkdir -p "$BUILD_DIR"
 log=$BUILD_DIR/bench-build.log
 { cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BENCH=ON -DTAVRIN_TESTS=OFF \
     && cmake --build "$BUILD_DIR" -j"$(nproc)"; } > "$log" 2>&1 || { cat "$log" >&2; exit 1; }
-conv=$BUILD_DIR/tavrin_csv
+conv=${CONV:-$BUILD_DIR/tavrin_csv}
 phases=$BUILD_DIR/bench/phases_bench
 runner=$BUILD_DIR/bench/run_limited
 
@@ -63,13 +76,13 @@ limited() {  # limited TIMEOUT REPEATS STDOUT COMMAND... -> "status wall rss run
     --stdout "$out" -- "$@"
 }
 
-record() {  # record LABEL GROUP SIZE FILE TOOL "status wall rss runs" EXTRA
+record() {  # record LABEL GROUP SIZE FILE TOOL "status wall rss runs" EXTRA [OUT_BYTES]
   local bytes records st wall rss runs
   bytes=$(stat -c %s "$4")
   records=$(wc -l < "$4")
   read -r st wall rss runs <<< "$6"
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" \
-    "$bytes" "$records" "$5" "$st" "$wall" "$rss" "$runs" "$7" >> "$results"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" \
+    "$bytes" "$records" "$5" "$st" "$wall" "$rss" "$runs" "$7" "${8:--}" >> "$results"
 }
 
 measure() {  # measure LABEL GROUP SIZE FILE
@@ -106,11 +119,40 @@ measure() {  # measure LABEL GROUP SIZE FILE
   done
 }
 
+# An explosive input: the converter alone, and the size of what it wrote.
+measure_explosive() {  # measure_explosive LABEL GROUP SIZE FILE
+  local label=$1 group=$2 size=$3 file=$4 r reports out=-
+  say "== $label ($(stat -c %s "$file") bytes)"
+  rm -f "$SCRATCH/out.csv"
+  r=$(limited "$TIMEOUT" "$REPEATS" "$SCRATCH/conv.stdout" "$conv" "$file" "$SCRATCH/out.csv")
+  reports=$(grep -c 'CSV File Read Error' "$SCRATCH/conv.stdout" || true)
+  [ -e "$SCRATCH/out.csv" ] && out=$(stat -c %s "$SCRATCH/out.csv")
+  record "$label" "$group" "$size" "$file" conv "$r" "$reports" "$out"
+  rm -f "$SCRATCH/out.csv"
+  say "   whole run: $r"
+}
+
+# The first size of each explosive shape at EXPLOSIVE_SCALE=1, chosen so that
+# an engine whose cost explodes takes seconds at four times it (the engine of
+# commit 3e48ccf: 0.4 to 20 s).
+first_size() {
+  case $1 in
+    list-growing) echo 5000 ;;
+    list-nets) echo 50000 ;;
+    wide-table) echo 250000 ;;
+    crowded-names) echo 25000 ;;
+    one-net-batches) echo 10000 ;;
+    colliding-nets) echo 4096 ;;
+    *) say "unknown explosive shape: $1"; exit 1 ;;
+  esac
+}
+
 {
   echo "machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p' | head -1)," \
     "$(free -g | awk '/^Mem:/ {print $2}') GB memory; limits: ${MEM_GB} GB address space," \
     "${TIMEOUT} s per run; repeats: ${REPEATS}"
   echo "commit: $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+  echo "converter: $conv"
 } > "$SCRATCH/machine.txt"
 
 if [ "$REAL" = 1 ]; then
@@ -150,6 +192,22 @@ for n in $HOSTILE; do
   f=$SCRATCH/boards/hostile-$n-s$SEED.csv
   [ -s "$f" ] || python3 "$here/gen_netlist.py" --hostile-names "$n" --seed "$SEED" -o "$f"
   measure "hostile-$n" hostile "$n" "$f"
+done
+
+for shape in $EXPLOSIVE; do
+  n=$(awk -v n="$(first_size "$shape")" -v s="$EXPLOSIVE_SCALE" 'BEGIN { n = int(n * s); print n < 8 ? 8 : n }')
+  for ((step = 0; step < EXPLOSIVE_STEPS; ++step)); do
+    variants=("")
+    case $shape in crowded-names | colliding-nets) variants=("" plain) ;; esac
+    for variant in "${variants[@]}"; do
+      name=$shape${variant:+-$variant}
+      f=$SCRATCH/boards/explosive-$name-$n-s$SEED.csv
+      [ -s "$f" ] || python3 "$here/gen_netlist.py" --explosive "$shape" --size "$n" \
+        ${variant:+--plain} --seed "$SEED" -o "$f"
+      measure_explosive "$name-$n" "x-$name" "$n" "$f"
+    done
+    n=$((n * 2))
+  done
 done
 
 echo

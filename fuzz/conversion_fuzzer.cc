@@ -33,11 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (csv.IsOpenError())
     abort();
   MemoryNetCsvInf_T engine;
-  while (csv.ReadRecord() != -1) {
-    if (csv.ItemCount() == 0 || csv.GetItem(0) == NONE)
-      continue;
-    engine.Dispatch(&csv);
-  }
+  engine.ReadRecords(&csv);
   // Every line written ends with a line feed.
   if (!engine.output.empty() && engine.output.back() != '\n')
     abort();

@@ -8,6 +8,9 @@
 // other column modules gather their unwritten ports on that net (joined with
 // "|"), and members without a column follow as module, port pairs. Nets
 // named by "#nolist" get no row.
+//
+// A table costs its rows and the columns it names: "written" is the table's
+// number in each port's mark, so no mark is ever cleared across the model.
 
 #include <cstring>
 #include <unordered_map>
@@ -15,7 +18,6 @@
 
 #include "line_buffer.h"
 #include "net_csv_inf.h"
-#include "ports_by_net.h"
 #include "velmo/none.h"
 
 using velmo::MEM_FP;
@@ -29,157 +31,163 @@ struct col_T : velmo::PoolObject {
   int32_t col;  // its number, from 0 in the order made
 };
 
+const int32_t kNoCell = -1;
+
+// One table while it is written.
+struct Table_T {
+  explicit Table_T(velmo::MemHeader_T* key) : columns(new MEM_FP(key)) {}
+  ~Table_T() {
+    for (columns->First(); columns->Node() != NONE; columns->Next())
+      delete static_cast<col_T*>(columns->Data());
+    delete columns;
+  }
+  Table_T(const Table_T&) = delete;
+  Table_T& operator=(const Table_T&) = delete;
+
+  uint32_t number = 0;      // marks the ports the table has written
+  MEM_FP* columns;          // col_T, in the order made; owned, with them
+  int32_t columnCount = 0;
+  // A module's ports all go into the cell of its first column; its later
+  // columns (a module named twice) stay empty in every row.
+  std::unordered_map<const mod_T*, int32_t> cellOfModule;
+  std::vector<int32_t> cellOfColumn;  // by column number, or kNoCell
+  std::vector<LineBuffer_T> cells;    // one per column module
+  LineBuffer_T remainder;             // pairs of members without a column
+  LineBuffer_T line;
+  std::vector<node_T*> unwritten;     // scratch of the gathering
+};
+
 }  // namespace
 
-void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
-  // Every table starts with no port written. Rather than clearing the mark
-  // of every port of the model for each table, a port counts as written
-  // when its mark holds this table's number; only when the numbers wrap
-  // are the marks cleared.
-  AddNewModules();
-  if (++listNumber == 0) {
-    for (modules->First(); modules->Node() != NONE; modules->Next()) {
-      MEM_FP* ports = static_cast<mod_T*>(modules->Data())->ports;
-      for (ports->First(); ports->Node() != NONE; ports->Next())
-        static_cast<node_T*>(ports->Data())->done = 0;
-    }
-    listNumber = 1;
-  }
-  const uint8_t written = listNumber;
-
-  MEM_FP* columns = new MEM_FP(key);
-  int32_t columnCount = 0;
+// The columns: one for each item that names a module, in order; an item
+// that names none is reported.
+static void MakeColumns(velmo::CsvInf_T* csv, const NetlistIndex_T& index,
+                        velmo::MemHeader_T* key, Table_T* table) {
   for (int32_t j = 1; j < csv->ItemCount(); ++j) {
     const char* name = csv->GetItem(j);
     if (name == NONE)
       continue;
-    key->name = name;
-    if (modules->Find() != 0) {
+    mod_T* mod = index.FindModule(name);
+    if (mod == NONE) {
       csv->Error("module undefine.(#list)", j);
       continue;
     }
     col_T* column = new col_T;
-    column->mod = static_cast<mod_T*>(modules->Data());
-    column->col = columnCount++;
+    column->mod = mod;
+    column->col = table->columnCount++;
     key->data = column;
-    columns->Append();
-  }
-
-  LineBuffer_T line;
-  line.Add("#netname");
-  for (columns->First(); columns->Node() != NONE; columns->Next()) {
-    line.Add(",");
-    line.AddField(static_cast<col_T*>(columns->Data())->mod->name->Get());
-  }
-  line.Add("\n");
-  Put(line.Get());
-
-  // Cells and remainder grow by doubling, so a row that gathers thousands
-  // of ports is built in time linear in its length.
-  LineBuffer_T* cells = new LineBuffer_T[columnCount];
-  LineBuffer_T* remainder = new LineBuffer_T();
-
-  // The first column of each module: a module named twice has all its
-  // ports written in its first column.
-  std::unordered_map<const mod_T*, int32_t> firstColumn;
-  for (columns->First(); columns->Node() != NONE; columns->Next()) {
-    col_T* column = static_cast<col_T*>(columns->Data());
-    firstColumn.emplace(column->mod, column->col);
-  }
-  // Large modules' ports by net, and for each run of them on one net,
-  // where its unwritten ports begin: ports are written from the front of a
-  // run on, so a run already written is passed over at once.
-  PortsByNet_T byNet;
-  std::unordered_map<node_T* const*, node_T* const*> unwrittenFrom;
-  // The batches whose members' ports have been gathered. The first row of
-  // a batch gathers every unwritten port on its net of every member but
-  // the row's own module; a later row of the same batch can only start at
-  // another port of that module (every other port of the batch is written
-  // by then), so it has nothing left to gather.
-  std::vector<uint8_t> gathered(static_cast<size_t>(batchCount), 0);
-
-  for (columns->First(); columns->Node() != NONE; columns->Next()) {
-    col_T* column = static_cast<col_T*>(columns->Data());
-    MEM_FP* ports = column->mod->ports;
-    for (ports->First(); ports->Node() != NONE; ports->Next()) {
-      node_T* start = static_cast<node_T*>(ports->Data());
-      if (start->done == written)
-        continue;
-      const char* net = start->net->Get();
-      key->name = net;
-      if (noList->Find() == 0)
-        continue;
-
-      remainder->Clear();
-      for (int32_t i = 0; i < columnCount; ++i)
-        cells[i].Clear();
-      start->done = written;
-      cells[column->col].Add(start->port->Get());
-
-      // Gather the other members' unwritten ports on this net, each into
-      // its module's column, or after the cells as a module, port pair.
-      auto take = [&](mod_T* member, node_T* port) {
-        port->done = written;
-        auto found = firstColumn.find(member);
-        if (found != firstColumn.end()) {
-          LineBuffer_T& cell = cells[found->second];
-          if (!cell.Empty())
-            cell.Add("|");
-          cell.Add(port->port->Get());
-        } else {
-          remainder->Add(",");
-          remainder->AddField(member->name->Get());
-          remainder->Add(",");
-          remainder->AddField(port->port->Get());
-        }
-      };
-      uint8_t& batchGathered = gathered[static_cast<size_t>(start->batch)];
-      MEM_FP* members = start->members;
-      for (members->First(); !batchGathered && members->Node() != NONE; members->Next()) {
-        mod_T* member = static_cast<mod_T*>(members->Data());
-        if (member == column->mod)
-          continue;
-        MEM_FP* memberPorts = member->ports;
-        if (memberPorts->Count() > kWalkPorts) {
-          node_T* const* first;
-          node_T* const* last;
-          byNet.Find(member, start->net, &first, &last);
-          if (first == NONE)
-            continue;
-          node_T* const*& from = unwrittenFrom.emplace(first, first).first->second;
-          for (node_T* const* at = from; at != last; ++at) {
-            if ((*at)->done != written)
-              take(member, *at);
-          }
-          from = last;
-          continue;
-        }
-        for (memberPorts->First(); memberPorts->Node() != NONE; memberPorts->Next()) {
-          node_T* port = static_cast<node_T*>(memberPorts->Data());
-          // Ports of one batch share their net text.
-          if (port->done == written ||
-              (port->net != start->net && strcmp(port->net->Get(), net) != 0))
-            continue;
-          take(member, port);
-        }
-      }
-      batchGathered = 1;
-
-      line.Clear();
-      line.AddField(net);
-      for (int32_t i = 0; i < columnCount; ++i) {
-        line.Add(",");
-        line.AddField(cells[i].Get());
-      }
-      line.Add(remainder->Get());
-      line.Add("\n");
-      Put(line.Get());
+    table->columns->Append();
+    auto first = table->cellOfModule.emplace(mod, static_cast<int32_t>(table->cells.size()));
+    if (first.second) {
+      table->cells.emplace_back();
+      table->cellOfColumn.push_back(first.first->second);
+    } else {
+      table->cellOfColumn.push_back(kNoCell);
     }
   }
+}
 
-  delete[] cells;
-  delete remainder;
-  for (columns->First(); columns->Node() != NONE; columns->Next())
-    delete static_cast<col_T*>(columns->Data());
-  delete columns;
+static void WriteHeader(Table_T* table) {
+  LineBuffer_T& line = table->line;
+  line.Clear();
+  line.Add("#netname");
+  for (table->columns->First(); table->columns->Node() != NONE; table->columns->Next()) {
+    line.Add(",");
+    line.AddField(static_cast<col_T*>(table->columns->Data())->mod->name->Get());
+  }
+  line.Add("\n");
+}
+
+// Writes the row's line: the net, every column's cell, the remainder.
+static void WriteRow(const char* net, Table_T* table) {
+  LineBuffer_T& line = table->line;
+  line.Clear();
+  line.AddField(net);
+  for (int32_t cell : table->cellOfColumn) {
+    line.Add(",", 1);
+    if (cell != kNoCell)
+      line.AddField(table->cells[static_cast<size_t>(cell)].Get());
+  }
+  line.Add(table->remainder.Get());
+  line.Add("\n", 1);
+}
+
+// Puts one gathered port of `member` into the member's cell, or into the
+// remainder as a module, port pair when the member has no column.
+static void Take(const mod_T* member, node_T* port, Table_T* table) {
+  port->done = table->number;
+  auto found = table->cellOfModule.find(member);
+  if (found != table->cellOfModule.end()) {
+    LineBuffer_T& cell = table->cells[static_cast<size_t>(found->second)];
+    if (!cell.Empty())
+      cell.Add("|");
+    cell.Add(port->port->Get());
+    return;
+  }
+  table->remainder.Add(",");
+  table->remainder.AddField(member->name->Get());
+  table->remainder.Add(",");
+  table->remainder.AddField(port->port->Get());
+}
+
+// The row that `start`, a port of column `startColumn`'s module `own`,
+// begins: its own cell holds it; the other members of its batch give their
+// unwritten ports on its net. Only a batch's first row gathers: it takes
+// every unwritten port on the net of every member but `own`, so a later row
+// of the batch, which can only start at another port of `own`, has nothing
+// left to gather.
+static void MakeRow(node_T* start, int32_t startColumn, const mod_T* own,
+                    NetlistIndex_T& index, Table_T* table) {
+  table->remainder.Clear();
+  for (LineBuffer_T& cell : table->cells)
+    cell.Clear();
+  start->done = table->number;
+  // A module's later columns start no row: its ports are all written in
+  // the pass of its first column.
+  table->cells[static_cast<size_t>(table->cellOfColumn[static_cast<size_t>(startColumn)])].Add(
+      start->port->Get());
+  batch_T* batch = index.BatchOf(start);
+  if (batch->gathered != table->number) {
+    batch->gathered = table->number;
+    const uint32_t net = index.NetOf(start);
+    MEM_FP* members = start->members;
+    for (members->First(); members->Node() != NONE; members->Next()) {
+      mod_T* member = static_cast<mod_T*>(members->Data());
+      if (member == own)
+        continue;
+      index.UnwrittenOnNet(member, net, table->number, &table->unwritten);
+      for (node_T* port : table->unwritten)
+        Take(member, port, table);
+    }
+  }
+  WriteRow(start->net->Get(), table);
+}
+
+void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
+  Table_T table(key);
+  table.number = ++tableCount;
+  if (table.number == 0) {
+    // After 2^32 - 1 tables the numbers start again: only then are the
+    // marks of the model cleared.
+    index.ClearTableMarks();
+    table.number = tableCount = 1;
+  }
+  MakeColumns(csv, index, key, &table);
+  WriteHeader(&table);
+  Put(table.line.Get());
+
+  for (table.columns->First(); table.columns->Node() != NONE; table.columns->Next()) {
+    col_T* column = static_cast<col_T*>(table.columns->Data());
+    MEM_FP* ports = index.PortsInOrder(column->mod);
+    for (ports->First(); ports->Node() != NONE; ports->Next()) {
+      node_T* start = static_cast<node_T*>(ports->Data());
+      if (start->done == table.number)
+        continue;
+      key->name = start->net->Get();
+      if (noList->Find() == 0)
+        continue;
+      MakeRow(start, column->col, column->mod, index, &table);
+      Put(table.line.Get());
+    }
+  }
 }

@@ -37,13 +37,8 @@ Inf_T::~Inf_T() {
 }
 
 void Inf_T::Run() {
-  if (csv == nullptr)
-    return;
-  while (csv->ReadRecord() != -1) {
-    if (csv->ItemCount() == 0 || csv->GetItem(0) == NONE)
-      continue;
-    Dispatch(csv);
-  }
+  if (csv != nullptr)
+    ReadRecords(csv);
 }
 
 void Inf_T::Put(const char* text) {

@@ -4,35 +4,72 @@
 
 namespace {
 
-const size_t kStartCapacity = 256;
+const size_t kStartCapacity = 64;
+
+// The text of every buffer that holds no storage yet.
+char kEmpty[1] = "";
+
+}  // namespace
+
+namespace {
+
+// The bytes that end a name's plain run: a comma, a quote, the terminator.
+struct StopBytes {
+  bool at[256];
+};
+
+constexpr StopBytes MakeStopBytes() {
+  StopBytes stops{};
+  stops.at[static_cast<unsigned char>(',')] = true;
+  stops.at[static_cast<unsigned char>('"')] = true;
+  stops.at[0] = true;
+  return stops;
+}
+
+constexpr StopBytes kStops = MakeStopBytes();
+
+// The length of `name` when it holds no comma and no quote, else SIZE_MAX.
+size_t PlainLength(const char* name) {
+  size_t size = 0;
+  while (!kStops.at[static_cast<unsigned char>(name[size])])
+    ++size;
+  return name[size] == '\0' ? size : SIZE_MAX;
+}
 
 }  // namespace
 
 bool NeedsQuotes(const char* name) {
-  return strpbrk(name, ",\"") != nullptr;
+  return PlainLength(name) == SIZE_MAX;
 }
 
-LineBuffer_T::LineBuffer_T()
-    : text(new char[kStartCapacity]), length(0), capacity(kStartCapacity) {
-  text[0] = '\0';
+LineBuffer_T::LineBuffer_T() : text(kEmpty), length(0), capacity(0) {}
+
+LineBuffer_T::LineBuffer_T(LineBuffer_T&& other) noexcept
+    : text(other.text), length(other.length), capacity(other.capacity) {
+  other.text = kEmpty;
+  other.length = 0;
+  other.capacity = 0;
 }
 
 LineBuffer_T::~LineBuffer_T() {
-  delete[] text;
+  if (capacity > 0)
+    delete[] text;
 }
 
 void LineBuffer_T::Clear() {
   length = 0;
-  text[0] = '\0';
+  if (capacity > 0)
+    text[0] = '\0';
 }
 
 void LineBuffer_T::Grow(size_t more) {
-  size_t grown = capacity;
+  size_t grown = capacity > 0 ? capacity : kStartCapacity;
   while (length + more >= grown)
     grown *= 2;
   char* bigger = new char[grown];
   memcpy(bigger, text, length + 1);
-  delete[] text;
+  if (capacity > 0)
+    delete[] text;
   text = bigger;
   capacity = grown;
 }
@@ -56,13 +93,8 @@ void LineBuffer_T::AddEscaped(const char* name) {
 
 void LineBuffer_T::AddField(const char* name) {
   // Measure and look for the two special bytes in one pass.
-  size_t size = 0;
-  bool special = false;
-  for (; name[size] != '\0'; ++size) {
-    if (name[size] == ',' || name[size] == '"')
-      special = true;
-  }
-  if (!special) {
+  size_t size = PlainLength(name);
+  if (size != SIZE_MAX) {
     Add(name, size);
     return;
   }
@@ -73,10 +105,12 @@ void LineBuffer_T::AddField(const char* name) {
 
 void LineBuffer_T::AddField(const char* first, char separator,
                             const char* second) {
-  if (!NeedsQuotes(first) && !NeedsQuotes(second)) {
-    Add(first);
+  size_t firstSize = PlainLength(first);
+  size_t secondSize = firstSize == SIZE_MAX ? SIZE_MAX : PlainLength(second);
+  if (secondSize != SIZE_MAX) {
+    Add(first, firstSize);
     Add(&separator, 1);
-    Add(second);
+    Add(second, secondSize);
     return;
   }
   Add("\"", 1);

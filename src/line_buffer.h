@@ -1,6 +1,7 @@
 // LineBuffer_T: a growable text in which the listings build their output
-// before handing it to Put(). It doubles its capacity when full, so a text
-// of any length is built in time linear in its length.
+// before handing it to Put(). It holds no storage until text is added, then
+// doubles its capacity when full, so a text of any length is built in time
+// linear in its length and an empty one costs nothing.
 //
 // Names are written as CSV fields: a field that holds a comma or a double
 // quote is written between double quotes with each inner double quote
@@ -11,13 +12,17 @@
 #define TAVRIN_LINE_BUFFER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#include "velmo/copy_short.h"
 
 class LineBuffer_T {
  public:
   LineBuffer_T();
   ~LineBuffer_T();
 
+  LineBuffer_T(LineBuffer_T&& other) noexcept;
   LineBuffer_T(const LineBuffer_T&) = delete;
   LineBuffer_T& operator=(const LineBuffer_T&) = delete;
 
@@ -34,7 +39,7 @@ class LineBuffer_T {
   void Add(const char* bytes, size_t count) {
     if (length + count >= capacity)
       Grow(count);
-    memcpy(text + length, bytes, count);
+    velmo::CopyShort(text + length, bytes, count);
     length += count;
     text[length] = '\0';
   }

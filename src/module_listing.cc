@@ -10,15 +10,13 @@
 // dash, in Shift-JIS (81 60) or, when the input is read as UTF-8, in UTF-8
 // (E3 80 9C, U+301C).
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "gather.h"
+#include "index/module_walk.h"
 #include "line_buffer.h"
 #include "net_csv_inf.h"
-#include "ports_by_net.h"
 #include "velmo/none.h"
 
 using velmo::MEM_FP;
@@ -29,210 +27,149 @@ namespace {
 const char kShiftJisCutOffMark[] = ",\x81\x60";
 const char kUtf8CutOffMark[] = ",\xE3\x80\x9C";
 
-// Finds modules' connecting ports on a net: for each module its first port,
-// in port order, on that net; NONE when all of the module's pairs in that
-// batch were rejected as duplicates. The port lists of small modules are
-// read side by side and scanned; large modules are looked up by net.
-class ConnectingPorts {
- public:
-  // The connecting ports of mods[0] to mods[count - 1] on `net`, into
-  // found[0] to found[count - 1].
-  void Find(mod_T* const* mods, size_t count, const velmo::sChar* net, node_T** found) {
-    small.clear();
-    smallAt.clear();
-    for (size_t j = 0; j < count; ++j) {
-      if (mods[j]->ports->Count() <= kWalkPorts) {
-        small.push_back(mods[j]);
-        smallAt.push_back(j);
-      } else {
-        node_T* const* first;
-        node_T* const* last;
-        byNet.Find(mods[j], net, &first, &last);
-        found[j] = first == NONE ? NONE : *first;
-      }
-    }
-    GatherPorts(small.data(), small.size(), &ports, &starts);
-    // Most nets met are the batch's own text; the others are read as text.
-    for (node_T* port : ports)
-      __builtin_prefetch(port->net);
-    for (size_t k = 0; k < small.size(); ++k) {
-      node_T* first = NONE;
-      for (size_t at = starts[k]; at < starts[k + 1]; ++at) {
-        node_T* port = ports[at];
-        // Ports of one batch share their net text.
-        if (port->net == net || strcmp(port->net->Get(), net->Get()) == 0) {
-          first = port;
-          break;
-        }
-      }
-      found[smallAt[k]] = first;
-    }
-  }
+// Lines are gathered into pieces of about this size before they go to Put.
+const size_t kPieceBytes = size_t{64} * 1024;
 
- private:
-  PortsByNet_T byNet;
-  // Scratch of Find, kept between calls.
-  std::vector<mod_T*> small;
-  std::vector<size_t> smallAt;
-  std::vector<node_T*> ports;
-  std::vector<size_t> starts;
+// What one batch shows on its port lines, formatted once per listing: its
+// net as a field and a comma, then the entries of its first members joined
+// by commas. Every port of a batch shares its member list and net, so all
+// its lines list the same modules with the same connecting ports; only the
+// line's own module is left out, so the first listMax + 1 members are all a
+// line can show, and a line is at most two pieces of this text.
+struct FormattedBatch_T {
+  size_t text;         // where its text begins in the listing's texts
+  uint32_t netLength;  // its net field and comma
+  uint32_t entryCount;
+  size_t firstEntry;   // where its entries begin in the listing's entries
 };
 
-// The entries of each batch's first members, formatted once per listing,
-// after the batch's net as a field and its comma. Every port of a batch
-// shares its member list and net, so all its port lines list the same
-// modules with the same connecting ports; only the port's own module is
-// left out, so the first listMax + 1 members are all a line can show.
-class BatchEntries {
+// One member's entry: "MODULE.PORT", or the module alone when it has no
+// port on the net (all its pairs in the batch were duplicates).
+struct FormattedEntry_T {
+  const mod_T* member;
+  size_t start;        // where its text begins in the listing's texts
+  size_t length;
+};
+
+// The state of one listing.
+class Listing_T {
  public:
-  BatchEntries(int32_t batchCount, int32_t mostEntries, const char* cutOffMark,
-               ConnectingPorts* connecting)
-      : made(static_cast<size_t>(batchCount), kNotMade),
-        wanted(mostEntries == 0 ? SIZE_MAX : static_cast<size_t>(mostEntries) + 1),
+  Listing_T(NetlistIndex_T* netlist, uint32_t batchCount, int32_t mostEntries, const char* mark)
+      : index(netlist),
+        formattedAt(batchCount, kNotFormatted),
+        shown(mostEntries == 0 ? SIZE_MAX : static_cast<size_t>(mostEntries) + 1),
         listMax(mostEntries),
-        mark(cutOffMark),
-        ports(connecting) {}
-
-  // One batch's listing, in one piece of memory, so that a port line reads
-  // it with few cache misses: the length of its net field (with its comma),
-  // the number of entries, then for each entry its member's address and the
-  // length of its text, then the texts, the net field first.
-  class Batch {
-   public:
-    explicit Batch(const uint64_t* record) : words(record) {}
-    size_t NetLength() const { return static_cast<size_t>(words[0]); }
-    size_t EntryCount() const { return static_cast<size_t>(words[1]); }
-    bool IsOf(size_t i, const mod_T* mod) const {
-      return words[2 + 2 * i] == reinterpret_cast<uintptr_t>(mod);
-    }
-    size_t EntryLength(size_t i) const { return static_cast<size_t>(words[3 + 2 * i]); }
-    const char* Text() const { return reinterpret_cast<const char*>(words + 2 + 2 * EntryCount()); }
-
-   private:
-    const uint64_t* words;
-  };
-
-  // The batch of `port`, made on first use. Valid until the next call.
-  Batch Of(const node_T* port) {
-    size_t& at = made[static_cast<size_t>(port->batch)];
-    if (at == kNotMade) {
-      at = records.size();
-      Make(port->members, port->net);
-    }
-    return Batch(records.data() + at);
+        cutOffMark(mark) {
+    batches.reserve(batchCount);
+    entries.reserve(netlist->MemberCount(shown));
   }
 
-  // The most entries on a line (0: no limit), and the mark after them.
-  int32_t ListMax() const { return listMax; }
-  const char* CutOffMark() const { return mark; }
+  // The line of `port`, a port of `mod`, appended to `out`.
+  void WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out);
 
  private:
-  static constexpr size_t kNotMade = SIZE_MAX;
+  static constexpr size_t kNotFormatted = SIZE_MAX;
 
-  void Make(MEM_FP* members, const velmo::sChar* net) {
-    text.Clear();
-    text.AddField(net->Get());
-    text.Add(",", 1);
-    size_t netLength = text.Length();
-    shown.clear();
-    for (members->First(); members->Node() != NONE && shown.size() < wanted; members->Next())
-      shown.push_back(static_cast<mod_T*>(members->Data()));
-    found.resize(shown.size());
-    lengths.resize(shown.size());
-    ports->Find(shown.data(), shown.size(), net, found.data());
-    for (size_t j = 0; j < shown.size(); ++j) {
-      size_t from = text.Length();
-      if (found[j] == NONE)
-        text.AddField(shown[j]->name->Get());
-      else
-        text.AddField(shown[j]->name->Get(), '.', found[j]->port->Get());
-      lengths[j] = text.Length() - from;
-    }
-    records.push_back(netLength);
-    records.push_back(shown.size());
-    for (size_t j = 0; j < shown.size(); ++j) {
-      records.push_back(reinterpret_cast<uintptr_t>(shown[j]));
-      records.push_back(lengths[j]);
-    }
-    size_t at = records.size();
-    records.resize(at + (text.Length() + 7) / 8);
-    memcpy(records.data() + at, text.Get(), text.Length());
+  const FormattedBatch_T& Formatted(const node_T* port);
+  void Format(const node_T* port);
+  // Where entry `i` of `batch` ends in the texts.
+  size_t EntryEnd(const FormattedBatch_T& batch, size_t i) const {
+    const FormattedEntry_T& entry = entries[batch.firstEntry + i];
+    return entry.start + entry.length;
   }
 
-  std::vector<size_t> made;  // by batch number: its record's place in `records`
-  std::vector<uint64_t> records;
-  size_t wanted;
+  NetlistIndex_T* index;
+  std::vector<size_t> formattedAt;  // by batch number: its place in `batches`
+  std::vector<FormattedBatch_T> batches;
+  std::vector<FormattedEntry_T> entries;
+  LineBuffer_T texts;
+  size_t shown;                     // members formatted per batch
   int32_t listMax;
-  const char* mark;
-  ConnectingPorts* ports;
-  // Scratch of Make: the texts, the members shown, their connecting ports
-  // and the lengths of their entries.
-  LineBuffer_T text;
-  std::vector<mod_T*> shown;
-  std::vector<node_T*> found;
-  std::vector<size_t> lengths;
+  const char* cutOffMark;
 };
 
-// One port line: the port, its net and the other modules of its batch.
-void WritePortLine(const mod_T* mod, const node_T* port, BatchEntries* batchEntries,
-                   LineBuffer_T* out) {
+const FormattedBatch_T& Listing_T::Formatted(const node_T* port) {
+  if (formattedAt[port->batch] == kNotFormatted) {
+    formattedAt[port->batch] = batches.size();
+    Format(port);
+  }
+  return batches[formattedAt[port->batch]];
+}
+
+void Listing_T::Format(const node_T* port) {
+  FormattedBatch_T batch{texts.Length(), 0, 0, entries.size()};
+  texts.AddField(port->net->Get());
+  texts.Add(",", 1);
+  batch.netLength = static_cast<uint32_t>(texts.Length() - batch.text);
+  MEM_FP* members = port->members;
+  for (members->First(); members->Node() != NONE && batch.entryCount < shown;
+       members->Next()) {
+    mod_T* member = static_cast<mod_T*>(members->Data());
+    node_T* connecting = index->ConnectingPort(port, batch.entryCount, member);
+    if (batch.entryCount > 0)
+      texts.Add(",", 1);
+    size_t start = texts.Length();
+    if (connecting == NONE)
+      texts.AddField(member->name->Get());
+    else
+      texts.AddField(member->name->Get(), '.', connecting->port->Get());
+    entries.push_back(FormattedEntry_T{member, start, texts.Length() - start});
+    ++batch.entryCount;
+  }
+  batches.push_back(batch);
+}
+
+void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out) {
   out->Add(",#port,", 7);
   out->AddField(port->port->Get());
   out->Add(",", 1);
-  BatchEntries::Batch batch = batchEntries->Of(port);
-  const char* text = batch.Text();
-  out->Add(text, batch.NetLength());
-  text += batch.NetLength();
-  int32_t written = 0;
-  for (size_t i = 0; i < batch.EntryCount(); ++i) {
-    const char* entryText = text;
-    size_t length = batch.EntryLength(i);
-    text += length;
-    // Names are unique among modules, so the record is the module.
-    if (batch.IsOf(i, mod))
-      continue;
+  const FormattedBatch_T& batch = Formatted(port);
+  const char* text = texts.Get();
+  // The line's own module, among the entries or past them (names are
+  // unique among modules, so the record is the module).
+  size_t own = 0;
+  while (own < batch.entryCount && entries[batch.firstEntry + own].member != mod)
+    ++own;
+  const size_t most = listMax == 0 ? SIZE_MAX : static_cast<size_t>(listMax);
+  // The net and the entries before the own one, in one piece.
+  size_t written = own < most ? own : most;
+  size_t end = written == 0 ? batch.text + batch.netLength : EntryEnd(batch, written - 1);
+  out->Add(text + batch.text, end - batch.text);
+  // Then the entries after it, up to the most a line shows.
+  if (written < most && own + 1 < batch.entryCount) {
+    size_t after = batch.entryCount - own - 1;
+    if (after > most - written)
+      after = most - written;
     if (written > 0)
       out->Add(",", 1);
-    out->Add(entryText, length);
-    if (++written == batchEntries->ListMax()) {
-      out->Add(batchEntries->CutOffMark());
-      break;
-    }
+    size_t start = entries[batch.firstEntry + own + 1].start;
+    out->Add(text + start, EntryEnd(batch, own + after) - start);
+    written += after;
   }
+  if (written == most)
+    out->Add(cutOffMark);
   out->Add("\n", 1);
 }
-
-// Lines are gathered into pieces of about this size before they go to Put.
-const size_t kPieceBytes = size_t{64} * 1024;
 
 }  // namespace
 
 void NetCsvInf_T::DoAllList(velmo::CsvInf_T* csv) {
-  AddNewModules();
-  std::vector<mod_T*> inOrder;
-  GatherModules(modules, &inOrder);
-
+  Listing_T listing(&index, batchCount, listMax,
+                  csv->ReadsUtf8() ? kUtf8CutOffMark : kShiftJisCutOffMark);
   LineBuffer_T out;
-  ConnectingPorts connecting;
-  BatchEntries batchEntries(batchCount, listMax,
-                            csv->ReadsUtf8() ? kUtf8CutOffMark : kShiftJisCutOffMark,
-                            &connecting);
-  std::vector<node_T*> ports;
-  std::vector<size_t> starts;
-  for (size_t group = 0; group < inOrder.size(); group += kGatherModules) {
-    size_t count = std::min(kGatherModules, inOrder.size() - group);
-    GatherPorts(&inOrder[group], count, &ports, &starts);
-    for (size_t j = 0; j < count; ++j) {
-      mod_T* mod = inOrder[group + j];
-      out.Add("#module,", 8);
-      out.AddField(mod->name->Get());
-      out.Add("\n", 1);
-      for (size_t at = starts[j]; at < starts[j + 1]; ++at)
-        WritePortLine(mod, ports[at], &batchEntries, &out);
-      if (out.Length() >= kPieceBytes) {
-        Put(out.Get());
-        out.Clear();
-      }
+  ModuleWalk_T walk(index.ModulesInOrder(), true);
+  mod_T* mod;
+  node_T* const* ports;
+  size_t count;
+  while (walk.Next(&mod, &ports, &count)) {
+    out.Add("#module,", 8);
+    out.AddField(mod->name->Get());
+    out.Add("\n", 1);
+    for (size_t i = 0; i < count; ++i)
+      listing.WritePortLine(mod, ports[i], &out);
+    if (out.Length() >= kPieceBytes) {
+      Put(out.Get());
+      out.Clear();
     }
   }
   if (!out.Empty())

@@ -1,52 +1,59 @@
 #include "net_csv_inf.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
-#include "gather.h"
+#include "index/module_walk.h"
 #include "velmo/none.h"
 
 using velmo::MEM_FP;
 using velmo::NONE;
 using velmo::sChar;
 
-NetCsvInf_T::NetCsvInf_T()
-    : key(nullptr),
-      modules(nullptr),
-      netName(new sChar("")),
-      openNet(0),
-      pending(NONE),
-      noList(nullptr),
-      listMax(5),
-      batches(nullptr),
-      batchCount(0),
-      listNumber(0) {
-  key = new velmo::MemHeader_T();
-  modules = new MEM_FP(key);
-  noList = new MEM_FP(key);
-  batches = new MEM_FP(key);
+Command CommandOf(const char* word) {
+  // Told apart by the byte after the '#', then compared whole; "#con"
+  // comes first, as most records are.
+  if (word[0] != '#')
+    return Command::kNone;
+  switch (word[1]) {
+    case 'c':
+      return strcmp(word, "#con") == 0 ? Command::kCon : Command::kNone;
+    case 'n':
+      if (strcmp(word, "#node") == 0)
+        return Command::kNode;
+      return strcmp(word, "#nolist") == 0 ? Command::kNoList : Command::kNone;
+    case 'l':
+      return strcmp(word, "#list") == 0 ? Command::kList : Command::kNone;
+    case 'a':
+      return strcmp(word, "#all_list") == 0 ? Command::kAllList : Command::kNone;
+    default:
+      return Command::kNone;
+  }
 }
 
+NetCsvInf_T::NetCsvInf_T()
+    : key(new velmo::MemHeader_T()),
+      modules(new MEM_FP(key)),
+      netName(new sChar("")),
+      pending(NONE),
+      noList(new MEM_FP(key)),
+      listMax(5),
+      batchCount(0),
+      tableCount(0),
+      index(modules) {}
+
 NetCsvInf_T::~NetCsvInf_T() {
-  // Modules go a group at a time, their port lists read side by side.
-  std::vector<mod_T*> mods;
-  GatherModules(modules, &mods);
-  mods.insert(mods.end(), newModules.begin(), newModules.end());
-  std::vector<node_T*> ports;
-  std::vector<size_t> starts;
-  for (size_t group = 0; group < mods.size(); group += kGatherModules) {
-    size_t count = std::min(kGatherModules, mods.size() - group);
-    GatherPorts(&mods[group], count, &ports, &starts);
-    for (node_T* node : ports) {
-      delete node->port;
-      delete node;
+  ModuleWalk_T walk(index.Modules(), false);
+  mod_T* mod;
+  node_T* const* ports;
+  size_t count;
+  while (walk.Next(&mod, &ports, &count)) {
+    for (size_t i = 0; i < count; ++i) {
+      delete ports[i]->port;
+      delete ports[i];
     }
-    for (size_t j = group; j < group + count; ++j) {
-      delete mods[j]->name;
-      delete mods[j]->ports;
-      delete mods[j];
-    }
+    delete mod->name;
+    delete mod->ports;
+    delete mod;
   }
   for (noList->First(); noList->Node() != NONE; noList->Next()) {
     dmy_T* dmy = static_cast<dmy_T*>(noList->Data());
@@ -55,13 +62,11 @@ NetCsvInf_T::~NetCsvInf_T() {
   }
   // The pending batch goes with the others, uncommitted: nothing is
   // committed at the end of a run.
-  for (batches->First(); batches->Node() != NONE; batches->Next()) {
-    batch_T* batch = static_cast<batch_T*>(batches->Data());
+  for (batch_T* batch : index.Batches()) {
     delete batch->net;
     delete batch->members;
     delete batch;
   }
-  delete batches;
   delete modules;
   delete noList;
   delete key;
@@ -70,20 +75,11 @@ NetCsvInf_T::~NetCsvInf_T() {
 
 void NetCsvInf_T::Put(const char*) {}
 
-Command CommandOf(const char* word) {
-  static const struct {
-    const char* word;
-    Command command;
-  } kWords[] = {
-      {"#node", Command::kNode},   {"#con", Command::kCon},
-      {"#list", Command::kList},   {"#nolist", Command::kNoList},
-      {"#all_list", Command::kAllList},
-  };
-  for (const auto& entry : kWords) {
-    if (strcmp(word, entry.word) == 0)
-      return entry.command;
+void NetCsvInf_T::ReadRecords(velmo::CsvInf_T* csv) {
+  while (csv->ReadRecord() != -1) {
+    if (csv->ItemCount() > 0 && csv->GetItem(0) != NONE)
+      Dispatch(csv);
   }
-  return Command::kNone;
 }
 
 void NetCsvInf_T::Dispatch(velmo::CsvInf_T* csv) {
@@ -116,39 +112,14 @@ void NetCsvInf_T::Dispatch(velmo::CsvInf_T* csv) {
 
 void NetCsvInf_T::CloseNet() {
   // The batch's ports already refer to its member list: fill it once.
-  if (pending != NONE) {
-    SortNetModules();
-    for (mod_T* mod : netModules) {
-      key->data = mod;
-      pending->members->Append();
-    }
-    pending = NONE;
-  }
-  netModules.clear();
-  ++openNet;
-}
-
-// Puts the pending batch's modules in name order. A batch that holds a
-// good part of all modules (a ground net) is picked from the sorted module
-// list in one walk; a smaller one is sorted.
-void NetCsvInf_T::SortNetModules() {
-  double joined = static_cast<double>(netModules.size());
-  double known = static_cast<double>(modules->Count()) + static_cast<double>(newModules.size());
-  if (joined * std::log2(joined + 1) * 2 > known) {
-    AddNewModules();
-    std::vector<mod_T*> all;
-    GatherModules(modules, &all);
-    netModules.clear();
-    for (mod_T* mod : all) {
-      if (mod->joined == openNet)
-        netModules.push_back(mod);
-    }
+  const std::vector<mod_T*>& joined = index.CloseBatch(pending);
+  if (pending == NONE)
     return;
+  for (mod_T* mod : joined) {
+    key->data = mod;
+    pending->members->Append();
   }
-  // strcmp orders as unsigned bytes, as the lists do.
-  std::sort(netModules.begin(), netModules.end(), [](const mod_T* a, const mod_T* b) {
-    return strcmp(a->name->Get(), b->name->Get()) < 0;
-  });
+  pending = NONE;
 }
 
 void NetCsvInf_T::DoNode(velmo::CsvInf_T* csv) {
@@ -177,65 +148,34 @@ void NetCsvInf_T::DoNoList(velmo::CsvInf_T* csv) {
   }
 }
 
-mod_T* NetCsvInf_T::FindOrAddModule(const char* name) {
-  mod_T* mod = static_cast<mod_T*>(moduleNames.Find(name));
-  if (mod != NONE)
-    return mod;
-  mod = new mod_T;
+mod_T* NetCsvInf_T::NewModule(const char* name, size_t length) {
+  mod_T* mod = new mod_T;
+  mod->name = new sChar(name, length);
   mod->key = key;
   mod->ports = new MEM_FP(key);
-  mod->name = new sChar(name);
-  mod->joined = openNet - 1;
-  moduleNames.Add(mod);
-  newModules.push_back(mod);
   return mod;
 }
 
-void NetCsvInf_T::AddNewModules() {
-  if (newModules.empty())
-    return;
-  // Ordered by their first eight bytes as integers, then, where those are
-  // equal, as texts: the order of the list.
-  struct Named {
-    uint64_t prefix;
-    mod_T* mod;
-  };
-  std::vector<Named> named;
-  named.reserve(newModules.size());
-  for (mod_T* mod : newModules)
-    named.push_back(Named{velmo::NamePrefix(mod->name->Get()), mod});
-  std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
-    if (a.prefix != b.prefix)
-      return a.prefix < b.prefix;
-    return strcmp(a.mod->name->Get(), b.mod->name->Get()) < 0;
-  });
-  for (const Named& entry : named) {
-    key->name = entry.mod->name->Get();
-    key->data = entry.mod;
-    modules->Insert();
-  }
-  newModules.clear();
+void NetCsvInf_T::OpenBatch() {
+  pending = new batch_T;
+  pending->net = new sChar(netName->Get());
+  pending->members = new MEM_FP(key);
+  pending->number = batchCount++;
+  pending->gathered = 0;
+  index.AddBatch(pending);
 }
 
-void NetCsvInf_T::AddPort(mod_T* mod, const char* port) {
-  if (pending == NONE) {
-    pending = new batch_T;
-    pending->net = new sChar(netName->Get());
-    pending->members = new MEM_FP(key);
-    pending->number = batchCount++;
-    key->data = pending;
-    batches->Append();
-  }
+node_T* NetCsvInf_T::NewPort(const char* port, size_t length) {
+  if (pending == NONE)
+    OpenBatch();
   node_T* node = new node_T;
-  node->key = key;
-  node->members = pending->members;
-  node->port = new sChar(port);
+  node->port = new sChar(port, length);
   node->net = pending->net;
+  node->members = pending->members;
+  node->key = key;
   node->done = 0;
   node->batch = pending->number;
-  key->name = port;
-  key->data = node;
-  mod->ports->Insert();
+  return node;
 }
 
 void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
@@ -252,22 +192,23 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
       moduleIndex = i;
       continue;
     }
-    const char* module = csv->GetItem(moduleIndex);
-    mod_T* mod = FindOrAddModule(module);
-    if (mod->joined != openNet) {
-      mod->joined = openNet;
-      netModules.push_back(mod);
-    }
+    const char* name = csv->GetItem(moduleIndex);
+    const size_t length = csv->ItemLength(moduleIndex);
+    bool made;
+    mod_T* mod = index.FindOrAddModule(
+        name, length, [this, name, length] { return NewModule(name, length); }, &made);
+    index.Join(mod);
     pairs.push_back(Pair{mod, i});
     moduleIndex = -1;
   }
 
   for (const Pair& pair : pairs) {
     const char* port = csv->GetItem(pair.portIndex);
-    key->name = port;
-    if (pair.mod->ports->Find() == 0)
+    const size_t length = csv->ItemLength(pair.portIndex);
+    bool made;
+    index.FindOrAddPort(pair.mod, port, length,
+                        [this, port, length] { return NewPort(port, length); }, &made);
+    if (!made)
       csv->Error("port duplicate error.(#con)", pair.portIndex);
-    else
-      AddPort(pair.mod, port);
   }
 }

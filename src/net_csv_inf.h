@@ -8,7 +8,8 @@
 // giving every port of the batch all the modules of the batch as members.
 //
 // Every list of the model shares the one search key `key`; lists never own
-// their elements, the model does (see the record types below).
+// their elements, the model does (see index/records.h). The index layer
+// (NetlistIndex_T) finds the records and keeps them in order.
 
 #ifndef TAVRIN_NET_CSV_INF_H_
 #define TAVRIN_NET_CSV_INF_H_
@@ -16,43 +17,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "name_index.h"
+#include "index/netlist_index.h"
+#include "index/records.h"
 #include "velmo/csv_inf.h"
 #include "velmo/mem_fp.h"
-#include "velmo/pool.h"
 #include "velmo/schar.h"
-
-// One module. Owns its name, its port list and the ports in it.
-struct mod_T : velmo::PoolObject {
-  velmo::sChar* name;         // first field: the lists order by it
-  velmo::MemHeader_T* key;    // the model's key, not owned
-  velmo::MEM_FP* ports;       // node_T, ascending by port name, owned
-  uint64_t joined;            // the last open net it joined (see openNet)
-};
-
-// One port of one module. Owns its port name. All ports of one batch carry
-// the same net name and the same members, so they share the batch's net
-// text and member list, which the model owns (see batch_T).
-struct node_T : velmo::PoolObject {
-  velmo::sChar* port;         // first field: the port name
-  velmo::sChar* net;          // the net name when the port was made
-  velmo::MEM_FP* members;     // mod_T of the port's batch, ascending by name
-  velmo::MemHeader_T* key;    // the model's key, not owned
-  uint8_t done;               // the number of the last "#list" table that
-                              // wrote the port (0: none)
-  int32_t batch;              // its batch's number, from 0 in the order made
-};
-
-// One batch: the ports declared between two commits of the open net. Its
-// ports share its net text and its member list (empty until the commit).
-// Sharing keeps a net of P ports among M modules at P + M list nodes rather
-// than P x M. No walk of a member list runs inside another walk of the same
-// list, so the list's one cursor is safe to share.
-struct batch_T : velmo::PoolObject {
-  velmo::sChar* net;          // owned
-  velmo::MEM_FP* members;     // mod_T, ascending by name; owned, not them
-  int32_t number;             // from 0, in the order made
-};
 
 // The command words of a netlist log.
 enum class Command { kNode, kCon, kList, kNoList, kAllList, kNone };
@@ -60,11 +29,6 @@ enum class Command { kNode, kCon, kList, kNoList, kAllList, kNone };
 // The command `word` names, compared byte for byte with the five words
 // (case-sensitive, whole words only); kNone for any other text.
 Command CommandOf(const char* word);
-
-// One net name excluded from "#list" tables.
-struct dmy_T : velmo::PoolObject {
-  velmo::sChar* name;
-};
 
 class NetCsvInf_T {
  public:
@@ -81,6 +45,10 @@ class NetCsvInf_T {
   // which the cut-off mark is written; 0: no limit and no mark. 5 unless
   // set. REQUIRES: entries >= 0.
   void SetListMax(int32_t entries) { listMax = entries; }
+
+  // The record loop of a conversion: reads every record of `csv` to the end
+  // of its input and dispatches each one whose first item is present.
+  void ReadRecords(velmo::CsvInf_T* csv);
 
   // Routes the reader's current record by its first item, compared byte for
   // byte with the command words; a record of any other word is ignored.
@@ -104,31 +72,24 @@ class NetCsvInf_T {
   // in the encoding `csv` reads.
   void DoAllList(velmo::CsvInf_T* csv);
 
+  // The index of the model's records.
+  NetlistIndex_T& Netlist() { return index; }
+
  private:
-  mod_T* FindOrAddModule(const char* name);
-  void AddNewModules();
-  void AddPort(mod_T* mod, const char* port);
-  void SortNetModules();
+  mod_T* NewModule(const char* name, size_t length);
+  node_T* NewPort(const char* port, size_t length);
+  void OpenBatch();
 
   velmo::MemHeader_T* key;
   velmo::MEM_FP* modules;     // mod_T, ascending by name, owned
   velmo::sChar* netName;      // the open net's name
-  // The modules of the pending batch, each once, in the order they joined;
-  // sorted by name when the batch is committed. A module is in it when its
-  // `joined` equals `openNet`, which counts the commits.
-  std::vector<mod_T*> netModules;
-  uint64_t openNet;
   batch_T* pending;           // the pending batch, NONE until a port is made
   velmo::MEM_FP* noList;      // dmy_T, ascending by name, owned
   int32_t listMax;            // entries on one "#all_list" port line
-  velmo::MEM_FP* batches;     // batch_T in order made (pending too), owned
-  int32_t batchCount;
-  uint8_t listNumber;         // the number of the last "#list" table, mod 255
-  NameIndex_T moduleNames;    // every module by exact name, for lookups
-  // Modules made since `modules` was last brought up to date. They join it
-  // in name order, all at once, before anything walks it: inserted in order,
-  // each lands next to the one before, where a list finds its place at once.
-  std::vector<mod_T*> newModules;
+  uint32_t batchCount;        // batch_T made (pending too), owned; the index
+                              // keeps them by number
+  uint32_t tableCount;        // "#list" tables begun; each one's number
+  NetlistIndex_T index;
 
   // The pairs of the "#con" record being handled: its modules, found or
   // made in the first pass, and the index of each one's port item.

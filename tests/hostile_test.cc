@@ -9,14 +9,27 @@
 // a net of a hundred thousand pins among two thousand parts, a table row for
 // each of a hundred thousand pins of one part on one net, and a hundred
 // thousand distinct part names in scrambled order.
+//
+// The explosive cases are inputs whose cost grows much faster than their
+// size in a careless engine: a table after every pin of a growing part, a
+// table of a million columns, part names that crowd one run of the name
+// index's slots, and one part's pins on one net named again for each pin.
+// Each bounds the wall time of the whole run, and where memory is what
+// grows, its address space. The bounds are guards, not speed targets: sizes
+// and bounds are chosen so that an engine whose cost explodes misses them by
+// more than twenty times, while one that costs time in proportion to its
+// input and output meets them ten times over, in every build the suite runs
+// in (see kSlowdown).
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iomanip>
 #include <ostream>
 #include <random>
 #include <string>
@@ -37,7 +50,29 @@ struct Expectation {
   std::string outPath = "out.csv";  // empty: there is no output file to read
   std::string output;     // the output file's exact bytes
   bool unprivileged = false;  // run as a user whom permissions bind
+  // Bounds of the whole run: wall seconds in an optimized build, stretched
+  // by kSlowdown (0: the runner's own limit), and the address space in bytes
+  // (0: none; not applied under the sanitizers, whose allocator reserves far
+  // more address space than it uses).
+  double seconds = 0;
+  long long memoryBytes = 0;
 };
+
+// How much more time a run may take in this build than in an optimized one.
+// An unoptimized build and the sanitizers each make the binary 2 to 5 times
+// slower, so each stretches the bounds by 4. Both together, as in CI, make
+// the explosive cases' linear counterparts 8 to 23 times slower; the bounds
+// are still ten times their time there.
+constexpr double kSlowdown =
+#if defined(__OPTIMIZE__)
+    1.0
+#else
+    4.0
+#endif
+#if defined(TAVRIN_SANITIZED)
+    * 4.0
+#endif
+    ;
 
 struct HostileCase {
   const char* name;
@@ -117,6 +152,47 @@ std::string OnePartLog(int count) {
   for (int i = 0; i < count; ++i)
     log += ",A," + Numbered("P", i, 7);
   return log;
+}
+
+// The part-name index's hash as it was before it was seeded (HashName in
+// src/name_index.cc then): FNV-1a over the bytes, then a fixed mix. It is
+// copied here so that the names below stay crafted against that code; to an
+// index seeded at random they are ordinary names.
+uint64_t UnseededNameHash(const std::string& name) {
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (unsigned char byte : name)
+    hash = (hash ^ byte) * 0x100000001b3u;
+  hash ^= hash >> 29;
+  hash *= 0xbf58476d1ce4e5b9u;
+  return hash ^ (hash >> 32);
+}
+
+// `count` part names "Q<number>" that crowd the unseeded name index. It
+// probes linearly from slot hash & (slots - 1) and doubles its slots at four
+// fifths full, from 64; the names kept are those whose slot in the final
+// table lies in its first sixteenth. Linear probing joins their slots into
+// one run from slot 0 that grows by a slot with every name, so every new
+// name walks the whole run twice (to find that it is new, then to find a
+// free slot), and a lookup of one of the last names walks it once: the cost
+// grows with the square of the names. While the index is smaller, the same
+// names crowd the first eighth, quarter and half of its tables.
+//
+// Names whose slots all coincide (their low 18 bits of hash zero) would
+// take 2^18 tries each, minutes of brute force for this many; one name in
+// sixteen qualifies here, so the names are found at run time in a few
+// million hashes, and they crowd the table about as badly.
+std::vector<std::string> CrowdedNames(size_t count) {
+  size_t slots = 64;
+  while (count * 5 > slots * 4)
+    slots *= 2;
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (uint64_t number = 0; names.size() < count; ++number) {
+    std::string name = "Q" + std::to_string(number);
+    if ((UnseededNameHash(name) & (slots - 1)) < slots / 16)
+      names.push_back(name);
+  }
+  return names;
 }
 
 const std::vector<HostileCase>& Cases() {
@@ -227,6 +303,121 @@ const std::vector<HostileCase>& Cases() {
            e.output += std::string(kCutOffMark) + "\n";
          }
        }},
+      {"40k_tables_as_a_part_grows_by_40k_pins",
+       [](const ScratchDir& dir, Expectation& e) {
+         // A part U gains a pin on a net of its own before each of 40,000
+         // tables of a one-pin part R on U's first net. Each table is two
+         // lines; an engine that looks at all of U's pins for each (to find
+         // those on R's net) costs the square of the pins. When the case
+         // was added: 83 s (20,000 pins: 17 s); in linear time about 0.1 s.
+         const int pins = 40000;
+         std::string log = "#node,N0\n#con,U,0,R,1\n";
+         for (int k = 1; k < pins; ++k)
+           log += "#node,N" + std::to_string(k) + "\n#con,U," + std::to_string(k) + "\n#list,R\n";
+         WriteFile(dir / "in.csv", log);
+         e.messages = Convert();
+         for (int k = 1; k < pins; ++k)
+           e.output += "#netname,R\nN0,1,U,0\n";
+         e.seconds = 2;
+       }},
+      {"20k_tables_of_a_resistor_beside_a_20k_pin_part",
+       [](const ScratchDir& dir, Expectation& e) {
+         // A part U of 20,000 pins, each on a net of its own with one
+         // resistor, then 20,000 tables of the first resistor. Each table
+         // is two lines; an engine that rebuilds or sorts U's pins for each
+         // table, or clears marks across the model every few hundred
+         // tables, costs the square of the pins: about 37 s when the case
+         // was added (10,000 pins: 9 s); 0.06 s in linear time.
+         const int pins = 20000;
+         std::string log;
+         for (int k = 0; k < pins; ++k) {
+           log += "#node,N" + std::to_string(k) + "\n#con,U," + std::to_string(k) + ",R" +
+                  std::to_string(k) + ",1\n";
+         }
+         for (int k = 0; k < pins; ++k)
+           log += "#list,R0\n";
+         WriteFile(dir / "in.csv", log);
+         e.messages = Convert();
+         for (int k = 0; k < pins; ++k)
+           e.output += "#netname,R0\nN0,1,U,0\n";
+         e.seconds = 2;
+       }},
+      {"table_of_a_million_columns",
+       [](const ScratchDir& dir, Expectation& e) {
+         // One part named in a million columns (2 MB). A cell buffer kept
+         // for each column up front took 347 MiB of address space when the
+         // case was added. The bound, 48 times the input, leaves about 75
+         // bytes a column beside what reading the record takes (16 MiB); the
+         // time bound only guards against a hang. The table has its header
+         // only, as the part's one net is not listed.
+         const int columns = 1000000;
+         std::string names;
+         for (int i = 0; i < columns; ++i)
+           names += ",U";
+         WriteFile(dir / "in.csv", "#node,G\n#con,U,1\n#nolist,G\n#list" + names + "\n");
+         e.messages = Convert();
+         e.output = "#netname" + names + "\n";
+         e.seconds = 5;
+         e.memoryBytes = 96LL << 20;
+       }},
+      {"200k_part_names_crowding_the_unseeded_name_index",
+       [](const ScratchDir& dir, Expectation& e) {
+         // 200,000 crowding names (see CrowdedNames), eight parts of one pin
+         // to a net, then 400,000 pins of the last of them, each of which
+         // looks it up at the far end of the run. With the unseeded index,
+         // when the case was added: 99 s; with a seeded one, 0.25 to 0.45 s.
+         const size_t count = 200000;
+         const int lookups = 400000;
+         const std::vector<std::string> names = CrowdedNames(count);
+         const std::string& last = names.back();
+         std::string log;
+         for (size_t k = 0; k < count; k += 8) {
+           log += "#node,H" + std::to_string(k / 8) + "\n#con";
+           for (size_t j = k; j < k + 8; ++j)
+             log += "," + names[j] + ",1";
+           log += "\n";
+         }
+         log += "#node,L\n";
+         for (int k = 0; k < lookups; k += 8) {
+           log += "#con";
+           for (int j = k; j < k + 8; ++j)
+             log += "," + last + "," + Numbered("P", j, 6);
+           log += "\n";
+         }
+         log += "#list," + last + "\n";
+         WriteFile(dir / "in.csv", log);
+         e.messages = Convert();
+         // The row of pin 1 gathers the other seven parts of its net, in
+         // name order; the pins on L have L to themselves.
+         std::vector<std::string> net(names.end() - 8, names.end() - 1);
+         std::sort(net.begin(), net.end());
+         e.output = "#netname," + last + "\nH" + std::to_string(count / 8 - 1) + ",1";
+         for (const std::string& name : net)
+           e.output += "," + name + ",1";
+         e.output += "\n";
+         for (int j = 0; j < lookups; ++j)
+           e.output += "L," + Numbered("P", j, 6) + "\n";
+         e.seconds = 4.5;
+       }},
+      {"80k_batches_of_one_part_on_one_net",
+       [](const ScratchDir& dir, Expectation& e) {
+         // The net N named again before each of 80,000 pins of one part,
+         // so that each pin is a batch of its own. A listing that finds the
+         // part's connecting port on N by walking all its pins on N, once
+         // for each batch, costs the square of the pins: 118 s when the case
+         // was added (40,000 pins: 17 s); 0.16 s in linear time.
+         const int pins = 80000;
+         std::string log;
+         for (int k = 0; k < pins; ++k)
+           log += "#node,N\n#con,U," + Numbered("P", k, 5) + "\n";
+         log += "#all_list\n";
+         WriteFile(dir / "in.csv", log);
+         e.messages = Convert();
+         e.output = "#module,U\n";
+         for (int k = 0; k < pins; ++k)
+           e.output += ",#port," + Numbered("P", k, 5) + ",N,\n";
+         e.seconds = 2;
+       }},
       {"only_nul_bytes",
        [](const ScratchDir& dir, Expectation& e) {
          WriteFile(dir / "in.csv", std::string(1 << 20, '\0'));
@@ -333,7 +524,22 @@ TEST_P(Hostile, ExactMessagesStatusAndOutput) {
     return;
   RunOptions options;
   options.unprivileged = expect.unprivileged;
+  if (expect.seconds > 0)
+    options.timeoutSeconds = expect.seconds * kSlowdown;
+#if !defined(TAVRIN_SANITIZED)
+  options.memoryLimit = expect.memoryBytes;
+#endif
+  const auto start = std::chrono::steady_clock::now();
   RunResult run = RunConverter(expect.args, dir.path(), options);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (expect.seconds > 0)
+    RecordProperty("seconds", std::to_string(seconds));
+  if (run.timedOut) {
+    ADD_FAILURE() << "killed after " << std::setprecision(3) << seconds
+                  << " s, over its bound of " << options.timeoutSeconds << " s";
+    return;
+  }
   EXPECT_EQ(0, run.signal);
   EXPECT_EQ(expect.status, run.status);
   EXPECT_EQ(kBanner + expect.messages, run.out);

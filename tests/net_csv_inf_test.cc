@@ -37,10 +37,7 @@ Conversion Convert(const std::string& log) {
   {
     velmo::CsvInf_T csv(name);
     Collector engine;
-    while (csv.ReadRecord() != -1) {
-      if (csv.ItemCount() > 0)
-        engine.Dispatch(&csv);
-    }
+    engine.ReadRecords(&csv);
     result.output = engine.output;
   }
   result.messages = testing::internal::GetCapturedStdout();
@@ -208,7 +205,26 @@ TEST(NetCsvInf_T, ConnectionTable) {
        "#netname,U1\nN,1,U2,1\nN,2,U3,1\n", ""},
       {"each table starts afresh", "#node,N\n#con,U1,1,U2,1\n#list,U1\n#list,U2\n",
        "#netname,U1\nN,1,U2,1\n#netname,U2\nN,1,U1,1\n", ""},
+      // R1's port on N of the other batch of that name is gathered too:
+      // nets are the same by their text, whatever batch holds them.
+      {"gathering across batches of one net name",
+       "#node,N\n#con,U2,1,R1,1\n#node,N\n#con,U1,1,R1,2\n#list,U1\n",
+       "#netname,U1\nN,1,R1,1,R1,2\n", ""},
   });
+}
+
+// A port first written by the 256th table (the numbers of an 8-bit mark
+// would have wrapped to where a port never written stands).
+TEST(NetCsvInf_T, PortFirstWrittenInThe256thTable) {
+  std::string log = "#node,N\n#con,U1,1,U2,1\n";
+  std::string expected;
+  for (int i = 1; i < 256; ++i) {
+    log += "#list\n";
+    expected += "#netname\n";
+  }
+  log += "#list,U1\n";
+  expected += "#netname,U1\nN,1,U2,1\n";
+  EXPECT_EQ(expected, Convert(log).output);
 }
 
 }  // namespace

@@ -22,6 +22,35 @@ bool Printable(unsigned char c) {
   return c >= 0x20 && c <= 0x7E;
 }
 
+// What the split makes of a byte: part of an item's text, a comma, a
+// quote, or a byte to clean first (a control byte, 0x7F, a byte above 0x7F
+// in the Shift-JIS reading; the terminator too, which ends the line).
+enum ByteClass : uint8_t { kText, kComma, kQuote, kClean };
+
+struct ByteClasses {
+  uint8_t of[256];
+};
+
+constexpr ByteClasses MakeClasses(bool utf8) {
+  ByteClasses classes{};
+  for (int c = 0; c < 256; ++c) {
+    if (c == ',')
+      classes.of[c] = kComma;
+    else if (c == '"')
+      classes.of[c] = kQuote;
+    else if ((c >= 0x20 && c <= 0x7E) || (utf8 && c >= 0x80))
+      classes.of[c] = kText;
+    else
+      classes.of[c] = kClean;
+  }
+  return classes;
+}
+
+// In the UTF-8 reading the line is cleaned before the split, so that every
+// byte above 0x7F is text by then.
+constexpr ByteClasses kShiftJisClasses = MakeClasses(false);
+constexpr ByteClasses kUtf8Classes = MakeClasses(true);
+
 // The UTF-8 sequence that starts with the byte at `p` (0x80 or above), of
 // the bytes up to `end`: its length when it is well formed (`wellFormed`
 // set), else the length of its maximal ill-formed subpart, the lead byte
@@ -97,6 +126,7 @@ CsvInf_T::CsvInf_T(const char* path, const ReadOptions& options)
       inFile(options.stream),
       ownsFile(false),
       items(NONE),
+      itemLengths(nullptr),
       itemCapacity(0),
       itemCount(-1),
       lineNumber(0),
@@ -131,18 +161,13 @@ CsvInf_T::CsvInf_T(const char* path, const ReadOptions& options)
 CsvInf_T::~CsvInf_T() {
   if (items != NONE)
     delete[] items;
+  delete[] itemLengths;
   delete[] repaired;
   if (openError == 0) {
     if (ownsFile)
       fclose(inFile);
     delete fileName;
   }
-}
-
-const char* CsvInf_T::GetItem(int32_t index) const {
-  if (index < 0 || index >= itemCount)
-    return NONE;
-  return items[index];
 }
 
 // Items point into the line, which lives until the next read, so a record
@@ -165,86 +190,143 @@ int32_t CsvInf_T::ReadRecord() {
     utf8 = true;
   // By length, not by strlen: a NUL byte is a control byte like any other,
   // and nothing after it is lost.
-  CleanLine clean = utf8 ? CleanUtf8(line, Length()) : CleanShiftJis(line, Length());
-
-  // Only spaces are left to trim once the line is cleaned.
-  size_t start = 0;
-  size_t end = clean.length;
-  while (end > 0 && clean.text[end - 1] == ' ')
-    --end;
-  while (start < end && clean.text[start] == ' ')
-    ++start;
-  if (start == end) {
-    itemCount = 0;
-    return 0;
+  size_t length = Length();
+  if (utf8) {
+    line = CleanUtf8(line, &length);
+    Split(line, length, kUtf8Classes.of);
+  } else {
+    Split(line, length, kShiftJisClasses.of);
   }
-  MakeItems(clean.count);
-  if (clean.quoted)
-    SplitQuoted(clean.text, start, end);
-  else
-    SplitPlain(clean.text, start, end);
   return 0;
 }
 
-// Cleans the line in place and counts its items: every quote flips the
-// quoting state, and commas outside quotes separate. Printable ASCII bytes
-// are never part of a double-byte character unless they follow its first
-// byte, which is handled together with it, so runs of them are passed over
-// without asking the tracker. (A second byte is never a comma or a quote,
-// and cleaning makes neither, so the count is the cleaned line's.)
-CsvInf_T::CleanLine CsvInf_T::CleanShiftJis(char* line, size_t length) {
-  CleanLine clean{line, length, 1, false};
-  bool quoting = false;
-  for (size_t i = 0; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    if (Printable(c)) {
-      if (c == '"') {
-        quoting = !quoting;
-        clean.quoted = true;
-      } else if (c == ',' && !quoting) {
-        ++clean.count;
-      }
-      continue;
-    }
-    if (IsDoubleByte(line, static_cast<int64_t>(i))) {
-      // A first byte: its second byte follows, and is kept too.
-      IsDoubleByte(line, static_cast<int64_t>(i) + 1);
-      ++i;
-      continue;
-    }
-    if (c >= 0x80 && !warned)
-      WarnOfSpaces();
-    line[i] = ' ';
-  }
-  return clean;
+// Makes text[from, to) the next item, trimmed of blanks; NONE when nothing
+// is left.
+inline void CsvInf_T::StoreItem(char* text, size_t from, size_t to) {
+  if (itemCount == itemCapacity && !GrowItems())
+    return;
+  while (from < to && text[from] == ' ')
+    ++from;
+  while (to > from && text[to - 1] == ' ')
+    --to;
+  text[to] = '\0';
+  itemLengths[itemCount] = static_cast<uint32_t>(to - from);
+  items[itemCount++] = from < to ? text + from : NONE;
 }
 
-// Cleans a UTF-8 line and counts its items as CleanShiftJis does. A line of
+// Splits the line in place at the commas outside quotes, cleaning it on the
+// way: each item is trimmed of blanks and gets its terminator where it
+// ends. Until the first quote no byte moves; from there on SplitQuoted goes
+// on. text[length] is the terminator.
+void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
+  itemCount = 0;
+  size_t itemStart = 0;
+  size_t at = 0;
+  auto plain = [text, classes](size_t i) {
+    return classes[static_cast<unsigned char>(text[i])] == kText;
+  };
+  for (;;) {
+    // Four bytes a step; each is read only when those before it were text,
+    // so the terminator stops the run.
+    while (plain(at) && plain(at + 1) && plain(at + 2) && plain(at + 3))
+      at += 4;
+    while (plain(at))
+      ++at;
+    if (at >= length)
+      break;
+    switch (classes[static_cast<unsigned char>(text[at])]) {
+      case kComma:
+        StoreItem(text, itemStart, at);
+        itemStart = ++at;
+        break;
+      case kQuote:
+        SplitQuoted(text, length, classes, itemStart, at);
+        return;
+      default:
+        at = CleanByte(text, at);
+        break;
+    }
+  }
+  StoreItem(text, itemStart, length);
+  // A line of blanks alone (no comma, no quote) is an empty record.
+  if (itemCount == 1 && items[0] == NONE)
+    itemCount = 0;
+}
+
+// The rest of a line from its first quote, at `read`. Every quote flips
+// the quoting state; one that opens or closes quoting becomes a blank, and
+// the second of a doubled pair inside quotes is dropped, by compacting the
+// line as it is walked (write never passes read).
+void CsvInf_T::SplitQuoted(char* text, size_t length, const uint8_t* classes, size_t itemStart,
+                           size_t read) {
+  size_t write = read;
+  bool quoting = false;
+  while (read < length) {
+    char c = text[read];
+    switch (classes[static_cast<unsigned char>(c)]) {
+      case kText:
+        text[write++] = c;
+        ++read;
+        break;
+      case kComma:
+        if (quoting) {
+          text[write++] = c;
+        } else {
+          StoreItem(text, itemStart, write);
+          itemStart = ++write;
+        }
+        ++read;
+        break;
+      case kQuote:
+        if (quoting && read + 1 < length && text[read + 1] == '"') {
+          text[write++] = '"';
+          read += 2;
+        } else {
+          quoting = !quoting;
+          text[write++] = ' ';
+          ++read;
+        }
+        break;
+      default: {
+        size_t next = CleanByte(text, read);
+        while (read < next)
+          text[write++] = text[read++];
+        break;
+      }
+    }
+  }
+  StoreItem(text, itemStart, write);
+}
+
+// Cleans the byte at `at` in the Shift-JIS reading: the first byte of a
+// double-byte character is kept with its second byte; any other byte
+// becomes a space. Returns the position after what it kept or cleaned.
+size_t CsvInf_T::CleanByte(char* text, size_t at) {
+  if (IsDoubleByte(text, static_cast<int64_t>(at))) {
+    IsDoubleByte(text, static_cast<int64_t>(at) + 1);
+    return at + 2;
+  }
+  if (static_cast<unsigned char>(text[at]) >= 0x80 && !warned)
+    WarnOfSpaces();
+  text[at] = ' ';
+  return at + 1;
+}
+
+// Cleans a UTF-8 line: control bytes and 0x7F become spaces, and each
+// ill-formed subpart becomes the three bytes of U+FFFD. A line of
 // well-formed text is cleaned in place; from its first ill-formed byte on,
-// it is written into `repaired`, where each ill-formed subpart takes the
-// three bytes of U+FFFD.
-CsvInf_T::CleanLine CsvInf_T::CleanUtf8(char* line, size_t length) {
-  CleanLine clean{line, 0, 1, false};
+// it is written into `repaired`. Returns the cleaned line and its length,
+// terminated.
+char* CsvInf_T::CleanUtf8(char* line, size_t* lengthOut) {
+  const size_t length = *lengthOut;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line);
   const unsigned char* end = bytes + length;
   char* out = line;  // where the cleaned bytes go; `line` until a repair
   size_t written = 0;
-  bool quoting = false;
   for (size_t i = 0; i < length;) {
     unsigned char c = bytes[i];
-    if (Printable(c)) {
-      if (c == '"') {
-        quoting = !quoting;
-        clean.quoted = true;
-      } else if (c == ',' && !quoting) {
-        ++clean.count;
-      }
-      out[written++] = static_cast<char>(c);
-      ++i;
-      continue;
-    }
     if (c < 0x80) {
-      out[written++] = ' ';
+      out[written++] = Printable(c) ? static_cast<char>(c) : ' ';
       ++i;
       continue;
     }
@@ -265,9 +347,8 @@ CsvInf_T::CleanLine CsvInf_T::CleanUtf8(char* line, size_t length) {
     i += size;
   }
   out[written] = '\0';
-  clean.text = out;
-  clean.length = written;
-  return clean;
+  *lengthOut = written;
+  return out;
 }
 
 // `repaired` with room for `bytes` bytes, its old content lost.
@@ -288,73 +369,27 @@ void CsvInf_T::WarnOfSpaces() {
          lineNumber, fileName->Get());
 }
 
-// Room for `count` items. A record holds at most INT32_MAX of them; on a
-// line of more commas than that the rest of the line is dropped rather
-// than overflow the count.
-void CsvInf_T::MakeItems(int64_t count) {
-  if (count > INT32_MAX)
-    count = INT32_MAX;
-  if (count > itemCapacity) {
-    if (items != NONE)
-      delete[] items;
-    itemCapacity = count > 2 * itemCapacity ? count : 2 * itemCapacity;
-    items = new char*[static_cast<size_t>(itemCapacity)];
+// Doubles the item array; false when a record holds INT32_MAX items, the
+// most it can: the rest of such a line is dropped rather than overflow the
+// count.
+bool CsvInf_T::GrowItems() {
+  if (itemCapacity == INT32_MAX)
+    return false;
+  int64_t grown = itemCapacity > 0 ? 2 * itemCapacity : 16;
+  if (grown > INT32_MAX)
+    grown = INT32_MAX;
+  char** bigger = new char*[static_cast<size_t>(grown)];
+  uint32_t* longer = new uint32_t[static_cast<size_t>(grown)];
+  if (items != NONE) {
+    memcpy(bigger, items, static_cast<size_t>(itemCount) * sizeof(char*));
+    memcpy(longer, itemLengths, static_cast<size_t>(itemCount) * sizeof(uint32_t));
+    delete[] items;
+    delete[] itemLengths;
   }
-  itemCount = static_cast<int32_t>(count);
-}
-
-// A line without quotes: every comma ends an item, and the comma becomes
-// the item's terminator.
-void CsvInf_T::SplitPlain(char* text, size_t start, size_t end) {
-  int64_t index = 0;
-  size_t itemStart = start;
-  for (size_t at = start; at < end; ++at) {
-    if (text[at] != ',')
-      continue;
-    StoreItem(text, itemStart, at, index++);
-    itemStart = at + 1;
-  }
-  StoreItem(text, itemStart, end, index);
-}
-
-// A line with quotes, split in one pass, in place. The second quote of a
-// doubled pair inside quotes is dropped by compacting the line as it is
-// walked (write never passes read); a quote that opens or closes quoting
-// becomes a blank; the comma that ends an item becomes its terminator.
-void CsvInf_T::SplitQuoted(char* text, size_t start, size_t end) {
-  int64_t index = 0;
-  size_t write = start;
-  size_t itemStart = start;
-  bool quoting = false;
-  for (size_t read = start; read < end; ++read) {
-    char c = text[read];
-    if (c == ',' && !quoting) {
-      StoreItem(text, itemStart, write, index++);
-      itemStart = ++write;
-    } else if (c == '"' && quoting && read + 1 < end && text[read + 1] == '"') {
-      text[write++] = '"';
-      ++read;
-    } else if (c == '"') {
-      quoting = !quoting;
-      text[write++] = ' ';
-    } else {
-      text[write++] = c;
-    }
-  }
-  StoreItem(text, itemStart, write, index);
-}
-
-// Makes text[from, to) item `index`, trimmed of blanks; NONE when nothing
-// is left. Items past the count (a record cut at INT32_MAX) are dropped.
-void CsvInf_T::StoreItem(char* text, size_t from, size_t to, int64_t index) {
-  if (index >= itemCount)
-    return;
-  while (from < to && text[from] == ' ')
-    ++from;
-  while (to > from && text[to - 1] == ' ')
-    --to;
-  text[to] = '\0';
-  items[index] = from < to ? text + from : NONE;
+  items = bigger;
+  itemLengths = longer;
+  itemCapacity = grown;
+  return true;
 }
 
 void CsvInf_T::Error(const char* message, int32_t index) {

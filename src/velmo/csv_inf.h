@@ -33,6 +33,7 @@
 #include <cstdio>
 
 #include "velmo/jis_inf.h"
+#include "velmo/none.h"
 #include "velmo/printf.h"
 #include "velmo/schar.h"
 #include "velmo/xfgets.h"
@@ -80,7 +81,15 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   // Item `index` of the current record, or NONE when it is empty or the
   // index is out of range. The text belongs to the reader until the next
   // ReadRecord().
-  const char* GetItem(int32_t index) const;
+  const char* GetItem(int32_t index) const {
+    return index < 0 || index >= itemCount ? NONE : items[index];
+  }
+
+  // The length of item `index` (as strlen would give it); 0 when it is
+  // empty or the index is out of range.
+  size_t ItemLength(int32_t index) const {
+    return index < 0 || index >= itemCount ? 0 : itemLengths[index];
+  }
 
   // Prints the read-error report for item `index` of the current line:
   // "CSV File Read Error:message  SEL=<column><line>  FILE=<path>" followed
@@ -99,28 +108,20 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   int64_t ReportCount() const { return reportCount; }
 
  private:
-  // A line as the cleaning pass leaves it: its bytes (in the line buffer,
-  // or in `repaired` when UTF-8 repair made it longer), how many items it
-  // splits into, and whether it holds a quote.
-  struct CleanLine {
-    char* text;
-    size_t length;
-    int64_t count;
-    bool quoted;
-  };
-
-  CleanLine CleanShiftJis(char* line, size_t length);
-  CleanLine CleanUtf8(char* line, size_t length);
+  char* CleanUtf8(char* line, size_t* length);
   char* RepairBuffer(size_t bytes);
   void WarnOfSpaces();
-  void MakeItems(int64_t count);
-  void SplitPlain(char* text, size_t start, size_t end);
-  void SplitQuoted(char* text, size_t start, size_t end);
-  void StoreItem(char* line, size_t from, size_t to, int64_t index);
+  size_t CleanByte(char* text, size_t at);
+  void Split(char* text, size_t length, const uint8_t* classes);
+  void SplitQuoted(char* text, size_t length, const uint8_t* classes, size_t itemStart,
+                   size_t read);
+  void StoreItem(char* text, size_t from, size_t to);
+  bool GrowItems();
 
   FILE* inFile;
   bool ownsFile;
   char** items;
+  uint32_t* itemLengths;  // beside `items`
   int64_t itemCapacity;
   int32_t itemCount;
   int32_t lineNumber;

@@ -2,8 +2,10 @@
 //
 // A MEM_FP is a doubly linked list of element pointers with one cursor (the
 // current node). Filled through Insert it keeps its elements in ascending
-// order without duplicates; filled through Append it keeps arrival order.
-// No list is filled both ways.
+// order without duplicates. Filled through Append it keeps arrival order,
+// until Sort() puts it in order in one step: an owner that gathers many
+// elements before anyone looks at their order pays for the order once
+// instead of on every insert.
 //
 // The list never owns its elements, only its nodes: owners walk a list and
 // destroy the elements before they clear or destroy it.
@@ -16,21 +18,23 @@
 // A walk nested in a walk of the same list saves Node() and puts it back with
 // SetCursor().
 //
-// A list filled through Insert keeps, once it holds more than a few nodes, an
-// ordered index (a treap with one entry per node), so that Find and Insert
-// cost O(log n) instead of a walk. The index changes no result: Find still
-// answers and leaves the cursor exactly where the walk from the cursor would
-// have. Lists filled through Append are never searched and carry no index.
+// An ordered list that is searched once it holds more than a few nodes
+// keeps an index (MemIndex_T), so that Find and Insert cost O(log n)
+// instead of a walk. The index changes no result: Find answers and leaves
+// the cursor exactly where the walk from the cursor would have.
 
 #ifndef VELMO_MEM_FP_H_
 #define VELMO_MEM_FP_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "velmo/none.h"
 
 namespace velmo {
+
+class MemIndex_T;
 
 // The search key shared by all the lists of one owner.
 struct MemHeader_T {
@@ -46,9 +50,6 @@ struct MemNode_T {
   MemNode_T* next;
   void* data;
 };
-
-// A node's entry in the list's index.
-struct MemIndexNode_T;
 
 // The name ordering: the element's first field points to the sChar holding
 // its name, compared with key->name as unsigned bytes. Returns 0 on a match,
@@ -101,13 +102,6 @@ class MEM_FP {
   // The number of nodes.
   int32_t Count() const { return count; }
 
-  // Stores up to `most` nodes spread along the list, in list order and the
-  // head first, and returns how many: none for an empty list, only the head
-  // for a list that keeps no index. The cursor does not move. A caller can
-  // walk the stretches between them side by side, so that the loads of a
-  // long walk overlap instead of waiting on one another.
-  int32_t Milestones(MemNode_T** nodes, int32_t most) const;
-
   // Searches for the key from the current node (from the head when there is
   // none), walking one way only. Returns 0 with the matching node current;
   // 1 when the key's place is right after the current node; -1 when it is
@@ -118,33 +112,44 @@ class MEM_FP {
   // stored). The stored or found node is current.
   void* Insert();
   // Stores key->data after the tail, without comparing; the new node is
-  // current. Returns the element.
+  // current. Returns the element. The list is in arrival order from here on
+  // until Sort().
   void* Append();
+  // Puts the list in ascending order in one step: the nodes appended since
+  // it was last in order are sorted apart and merged into those before
+  // them. The cursor does not move. From then on the list may be searched
+  // (Find, Insert). Does nothing to a list in order. When `order` is given,
+  // it receives every element in the list's (new) order. REQUIRES: no two
+  // elements are equal.
+  void Sort(std::vector<void*>* order = nullptr);
+  // True when the list is in ascending order: it was filled through Insert
+  // only, or sorted since its last Append.
+  bool IsOrdered() const { return ordered; }
   // Releases the current element and frees its node; the successor becomes
   // current, else the predecessor, else nothing. No-op without a cursor.
   void Delete();
   // Deletes every node; the elements stay alive.
   void Clear();
 
-  // The number of nodes from which a list filled through Insert searches
-  // through its index instead of walking (0: always; a huge value: never).
-  // Results are the same either way; only the cost differs.
-  void SetIndexThreshold(int32_t nodes) { indexThreshold = nodes; }
+  // When an ordered list searches through its index instead of walking:
+  // from kIndexThreshold nodes (the default), always, or never. Results
+  // are the same either way; only the cost differs.
+  enum Indexing : uint8_t { kIndexLong, kIndexAlways, kIndexNever };
+  void SetIndexing(Indexing when) { indexing = when; }
 
   // The default threshold: below it a walk from the cursor is cheaper.
   static const int32_t kIndexThreshold;
 
  private:
-  void Init(MemHeader_T* key);
-  MemNode_T* NewNode(int32_t bytes);
+  void Init(MemHeader_T* key, bool names);
+  MemNode_T* NewNode();
   bool UseIndex();
-  void BuildIndex();
   void DropIndex();
   int FindIndexed();
-  MemIndexNode_T* LowerBound(bool* equal);
-  void IndexInsert(MemIndexNode_T* node, int side);
-  void IndexRemove(MemIndexNode_T* node);
-  void Rotate(MemIndexNode_T* node);
+  void InsertionSort();
+  void MergeSort(std::vector<void*>* order);
+  int CompareElements(void* a, void* b) const;
+  uint64_t KeyOf(void* element) const;
   void LinkAfter(MemNode_T* node);
   void LinkBefore(MemNode_T* node);
   void Unlink();
@@ -159,11 +164,17 @@ class MEM_FP {
   void* (*takeData)(MemHeader_T* key);
   void (*releaseData)(MemHeader_T* key, void* element);
 
-  int32_t count;            // nodes in the list
-  int32_t indexThreshold;   // see SetIndexThreshold
-  bool appended;            // a node came from Append: never indexed
-  bool indexed;             // `root` is in step with the list
-  MemIndexNode_T* root;     // the index's root, when indexed
+  // An unordered list keeps its first node appended since it was in order;
+  // an ordered one may keep an index (null while it keeps none). Never both
+  // at once, so they share their place: `ordered` tells which it holds.
+  union {
+    MemNode_T* firstUnordered;
+    MemIndex_T* index;
+  };
+  int32_t count;              // nodes in the list
+  bool names;                 // the name ordering (else the number one)
+  bool ordered;
+  Indexing indexing;
 };
 
 }  // namespace velmo

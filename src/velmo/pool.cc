@@ -9,31 +9,19 @@
 
 namespace velmo {
 
-#if defined(TAVRIN_SANITIZED)
+namespace pool_detail {
 
-// Under the sanitizers every object gets storage of its own, so that a use
-// after release or a leak is caught at the object, not hidden in a slab.
-void* PoolAlloc(size_t bytes) {
-  return ::operator new(bytes);
-}
-
-void PoolFree(void* storage, size_t) {
-  ::operator delete(storage);
-}
-
-#else
+State state = {};
 
 namespace {
 
 // The first slabs are small, so that a small model costs little memory.
-// Once a model has grown past kSmallSlabs of them, slabs become 2 MiB, aligned
-// so that the system can back each with one huge page: a large model then
-// takes far fewer page faults.
+// Once a model has grown past kSmallSlabs of them, slabs become 2 MiB,
+// aligned so that the system can back each with one huge page: a large
+// model then takes far fewer page faults.
 const size_t kSlabSize = size_t{256} * 1024;
 const size_t kSmallSlabs = 4;
 const size_t kLargeSlabSize = size_t{2} * 1024 * 1024;
-const size_t kGrain = 8;  // object alignment and size-class step
-const size_t kClasses = kPoolMax / kGrain;
 
 struct Slab {
   Slab* next;
@@ -41,94 +29,86 @@ struct Slab {
 };
 const size_t kSlabHeader = (sizeof(Slab) + kGrain - 1) / kGrain * kGrain;
 
-struct FreeBlock {
-  FreeBlock* next;
-};
-
 Slab* slabs = nullptr;
 size_t slabCount = 0;
-char* bump = nullptr;  // next never-used byte of the newest slab
-char* bumpEnd = nullptr;
-FreeBlock* freeBlocks[kClasses] = {};
-size_t live = 0;
 
-size_t ClassOf(size_t bytes) {
-  return bytes == 0 ? 0 : (bytes - 1) / kGrain;
+#if defined(__linux__)
+// `bytes` (a power of two) of fresh memory aligned to `bytes`: twice as
+// much is mapped and the unaligned head and tail are given back, so the
+// slab costs exactly its size in address space too (an aligned heap
+// allocation of this size would keep the whole twice-as-large mapping).
+// Ends the process through the new-handler path when memory is out.
+void* MapAligned(size_t bytes) {
+  for (;;) {
+    const size_t span = 2 * bytes;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped != MAP_FAILED) {
+      const uintptr_t raw = reinterpret_cast<uintptr_t>(mapped);
+      const uintptr_t start = (raw + bytes - 1) & ~(uintptr_t{bytes} - 1);
+      const size_t head = start - raw;
+      if (head > 0)
+        munmap(mapped, head);
+      if (span - head - bytes > 0)
+        munmap(reinterpret_cast<char*>(start) + bytes, span - head - bytes);
+      return reinterpret_cast<void*>(start);
+    }
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr)
+      throw std::bad_alloc();
+    handler();
+  }
+}
+#endif
+
+}  // namespace
+
+void* AllocFromNewSlab(size_t objectSize) {
+  size_t slabBytes = slabCount < kSmallSlabs ? kSlabSize : kLargeSlabSize;
+  void* storage;
+  if (slabBytes == kLargeSlabSize) {
+#if defined(__linux__)
+    storage = MapAligned(slabBytes);
+#if defined(MADV_HUGEPAGE)
+    madvise(storage, slabBytes, MADV_HUGEPAGE);  // a hint; failure changes nothing
+#endif
+#else
+    storage = ::operator new(slabBytes, std::align_val_t(kLargeSlabSize));
+#endif
+  } else {
+    storage = ::operator new(slabBytes);
+  }
+  Slab* slab = static_cast<Slab*>(storage);
+  slab->next = slabs;
+  slab->bytes = slabBytes;
+  slabs = slab;
+  ++slabCount;
+  state.bump = reinterpret_cast<char*>(slab) + kSlabHeader;
+  state.bumpEnd = reinterpret_cast<char*>(slab) + slabBytes;
+  void* object = state.bump;
+  state.bump += objectSize;
+  return object;
 }
 
 void ReleaseSlabs() {
   while (slabs != nullptr) {
     Slab* next = slabs->next;
     if (slabs->bytes == kLargeSlabSize)
+#if defined(__linux__)
+      munmap(slabs, kLargeSlabSize);
+#else
       ::operator delete(slabs, std::align_val_t(kLargeSlabSize));
+#endif
     else
       ::operator delete(slabs);
     slabs = next;
   }
   slabCount = 0;
-  for (FreeBlock*& blocks : freeBlocks)
+  for (FreeBlock*& blocks : state.freeBlocks)
     blocks = nullptr;
-  bump = nullptr;
-  bumpEnd = nullptr;
+  state.bump = nullptr;
+  state.bumpEnd = nullptr;
 }
 
-}  // namespace
-
-void* PoolAlloc(size_t bytes) {
-  size_t index = ClassOf(bytes);
-  ++live;
-  if (freeBlocks[index] != nullptr) {
-    FreeBlock* block = freeBlocks[index];
-    freeBlocks[index] = block->next;
-    return block;
-  }
-  size_t objectSize = (index + 1) * kGrain;
-  if (bump == nullptr || objectSize > static_cast<size_t>(bumpEnd - bump)) {
-    size_t slabBytes = slabCount < kSmallSlabs ? kSlabSize : kLargeSlabSize;
-    void* storage;
-    if (slabBytes == kLargeSlabSize) {
-      storage = ::operator new(slabBytes, std::align_val_t(kLargeSlabSize));
-#if defined(MADV_HUGEPAGE)
-      madvise(storage, slabBytes, MADV_HUGEPAGE);  // a hint; failure changes nothing
-#endif
-    } else {
-      storage = ::operator new(slabBytes);
-    }
-    Slab* slab = static_cast<Slab*>(storage);
-    slab->next = slabs;
-    slab->bytes = slabBytes;
-    slabs = slab;
-    ++slabCount;
-    bump = reinterpret_cast<char*>(slab) + kSlabHeader;
-    bumpEnd = reinterpret_cast<char*>(slab) + slabBytes;
-  }
-  void* object = bump;
-  bump += objectSize;
-  return object;
-}
-
-void PoolFree(void* storage, size_t bytes) {
-  FreeBlock* block = static_cast<FreeBlock*>(storage);
-  size_t index = ClassOf(bytes);
-  block->next = freeBlocks[index];
-  freeBlocks[index] = block;
-  if (--live == 0)
-    ReleaseSlabs();
-}
-
-#endif  // TAVRIN_SANITIZED
-
-void* PoolObject::operator new(size_t bytes) {
-  return bytes <= kPoolMax ? PoolAlloc(bytes) : ::operator new(bytes);
-}
-
-void PoolObject::operator delete(void* storage, size_t bytes) {
-  if (storage == nullptr)
-    return;
-  if (bytes <= kPoolMax)
-    PoolFree(storage, bytes);
-  else
-    ::operator delete(storage);
-}
+}  // namespace pool_detail
 
 }  // namespace velmo

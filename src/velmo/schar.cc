@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "velmo/copy_short.h"
 #include "velmo/none.h"
 
 namespace velmo {
@@ -25,7 +26,7 @@ void FreeText(char* text) {
 // A new array holding `length` bytes of `text` and a terminator.
 char* CopyOf(const char* text, size_t length) {
   char* copy = NewText(length + 1);
-  memcpy(copy, text, length);
+  CopyShort(copy, text, length);
   copy[length] = '\0';
   return copy;
 }
@@ -35,6 +36,8 @@ char* CopyOf(const char* text, size_t length) {
 sChar::sChar(const char* text) : str(NONE) {
   Set(text);
 }
+
+sChar::sChar(const char* text, size_t length) : str(CopyOf(text, length)) {}
 
 sChar::~sChar() {
   if (str != NONE)
@@ -87,15 +90,6 @@ void TrimLeft(char* buffer) {
     ++spaces;
   if (spaces > 0)
     memmove(buffer, buffer + spaces, strlen(buffer + spaces) + 1);
-}
-
-uint64_t NamePrefix(const char* text) {
-  uint64_t prefix = 0;
-  int i = 0;
-  for (; i < 8 && text[i] != '\0'; ++i)
-    prefix = prefix << 8 | static_cast<unsigned char>(text[i]);
-  // The empty text is all padding (and a shift by 64 would be undefined).
-  return i == 0 ? 0 : prefix << (8 * (8 - i));
 }
 
 const char* CopyBytes(char* destination, const char* source, int32_t count) {

@@ -4,6 +4,7 @@
 #ifndef VELMO_SCHAR_H_
 #define VELMO_SCHAR_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "velmo/pool.h"
@@ -17,6 +18,9 @@ class sChar : public PoolObject {
  public:
   // Copies `text`; NONE gives an absent string.
   explicit sChar(const char* text);
+  // Copies the `length` bytes of `text` (NUL-free), which the caller has
+  // measured already.
+  sChar(const char* text, size_t length);
   ~sChar();
 
   sChar(const sChar&) = delete;
@@ -42,11 +46,6 @@ void TrimRight(char* buffer);
 
 // Strips leading spaces in place by moving the rest of the text forward.
 void TrimLeft(char* buffer);
-
-// The first eight bytes of `text` as a big-endian integer, zero-padded past
-// its end: such integers compare as the texts' first eight bytes do, as
-// unsigned values.
-uint64_t NamePrefix(const char* text);
 
 // Copies exactly `count` bytes (NULs included, no terminator written) and
 // returns the source byte after the last one copied. A count of zero or

@@ -8,6 +8,20 @@ namespace {
 
 const size_t kReadBlock = 64 * 1024;
 
+// Removes every CR byte from bytes[0, count) in place; returns the bytes
+// left.
+size_t DropCarriageReturns(char* bytes, size_t count) {
+  char* cr = static_cast<char*>(memchr(bytes, '\r', count));
+  if (cr == nullptr)
+    return count;
+  char* write = cr;
+  for (const char* read = cr + 1; read < bytes + count; ++read) {
+    if (*read != '\r')
+      *write++ = *read;
+  }
+  return static_cast<size_t>(write - bytes);
+}
+
 }  // namespace
 
 xFgets_T::xFgets_T(int32_t size)
@@ -21,90 +35,106 @@ xFgets_T::xFgets_T(int32_t size)
       readPos(0),
       readEnd(0),
       started(false),
-      byteOrderMark(false) {}
+      byteOrderMark(false),
+      lastBlock(false) {}
 
 xFgets_T::~xFgets_T() {
   delete[] lineBuf;
   delete[] readBuf;
 }
 
-// Reads the next block; false at the end of the input or on a read error.
+// Reads the next block and makes its translations; false at the end of the
+// input (or on a read error). A block may be empty once translated.
 bool xFgets_T::Fill(FILE* stream) {
+  if (lastBlock)
+    return false;
   if (readBuf == nullptr)
     readBuf = new char[kReadBlock];
-  readPos = 0;
-  readEnd = fread(readBuf, 1, kReadBlock, stream);
+  size_t got = fread(readBuf, 1, kReadBlock, stream);
+  if (got == 0) {
+    if (ferror(stream))
+      readError = 1;
+    return false;
+  }
+  size_t from = 0;
   if (!started) {
     // fread fills the block unless the input ends first, so a mark is
     // whole in the first block.
     started = true;
-    if (readEnd >= 3 && memcmp(readBuf, "\xEF\xBB\xBF", 3) == 0) {
+    if (got >= 3 && memcmp(readBuf, "\xEF\xBB\xBF", 3) == 0) {
       byteOrderMark = true;
-      readPos = 3;
+      from = 3;
     }
   }
-  if (readEnd > 0)
-    return true;
-  if (ferror(stream))
-    readError = 1;
-  return false;
+  // A 0x1A byte ends the input: neither it nor anything after it is read.
+  const char* sub = static_cast<const char*>(memchr(readBuf + from, 0x1A, got - from));
+  if (sub != nullptr) {
+    got = static_cast<size_t>(sub - readBuf);
+    lastBlock = true;
+  }
+  readPos = from;
+  readEnd = from + DropCarriageReturns(readBuf + from, got - from);
+  return true;
 }
 
-// Appends bytes to the line, dropping every CR.
-void xFgets_T::Append(const char* bytes, size_t count) {
+// Appends bytes to the line kept in `lineBuf`.
+void xFgets_T::Keep(const char* bytes, size_t count) {
+  if (count == 0)
+    return;
   if (lineLength + count > lineCapacity) {
     // Double the buffer so that a line of any length costs linear time.
-    size_t grown = lineCapacity;
+    size_t grown = lineCapacity > 0 ? lineCapacity : static_cast<size_t>(chunkSize);
     while (lineLength + count > grown)
       grown *= 2;
     char* bigger = new char[grown + 1];
-    memcpy(bigger, lineBuf, lineLength);
+    if (lineLength > 0)
+      memcpy(bigger, lineBuf, lineLength);  // lineBuf is null until it first grows
     delete[] lineBuf;
     lineBuf = bigger;
     lineCapacity = grown;
   }
-  const char* end = bytes + count;
-  while (bytes < end) {
-    const char* cr = static_cast<const char*>(memchr(bytes, '\r', end - bytes));
-    const char* stop = cr != nullptr ? cr : end;
-    memcpy(lineBuf + lineLength, bytes, stop - bytes);
-    lineLength += stop - bytes;
-    bytes = stop + (cr != nullptr ? 1 : 0);
-  }
+  memcpy(lineBuf + lineLength, bytes, count);
+  lineLength += count;
 }
 
 char* xFgets_T::Gets(FILE* stream) {
   if (eofFlag)
     return nullptr;
-  if (lineBuf == nullptr) {
-    lineCapacity = static_cast<size_t>(chunkSize);
-    lineBuf = new char[lineCapacity + 1];
-  }
   lineLength = 0;
+  bool kept = false;  // the line's start is in lineBuf
   for (;;) {
-    if (readPos == readEnd && !Fill(stream)) {
-      eofFlag = 1;
-      break;
+    while (readPos == readEnd) {
+      if (!Fill(stream)) {
+        eofFlag = 1;
+        if (lineBuf == nullptr) {
+          lineCapacity = static_cast<size_t>(chunkSize);
+          lineBuf = new char[lineCapacity + 1];
+        }
+        lineBuf[lineLength] = '\0';
+        return lineBuf;
+      }
     }
-    const char* start = readBuf + readPos;
+    char* start = readBuf + readPos;
     size_t available = readEnd - readPos;
-    const char* lf = static_cast<const char*>(memchr(start, '\n', available));
-    size_t take = lf != nullptr ? static_cast<size_t>(lf - start) + 1 : available;
-    // A 0x1A byte ends the input: neither it nor anything after it is read.
-    const char* sub = static_cast<const char*>(memchr(start, 0x1A, take));
-    if (sub != nullptr)
-      take = static_cast<size_t>(sub - start);
-    Append(start, take);
-    readPos += take;
-    if (sub != nullptr) {
-      eofFlag = 1;
-      break;
+    char* lf = static_cast<char*>(memchr(start, '\n', available));
+    if (lf != nullptr && !kept) {
+      // The whole line lies in the block: handed out where it is, its LF
+      // made its terminator.
+      *lf = '\0';
+      lineLength = static_cast<size_t>(lf - start);
+      readPos += lineLength + 1;
+      return start;
     }
-    if (lf != nullptr)
-      break;
+    size_t take = lf != nullptr ? static_cast<size_t>(lf - start) : available;
+    Keep(start, take);
+    kept = true;
+    readPos += take;
+    if (lf != nullptr) {
+      ++readPos;
+      lineBuf[lineLength] = '\0';
+      return lineBuf;
+    }
   }
-  lineBuf[lineLength] = '\0';
-  return lineBuf;
 }
 
 }  // namespace velmo

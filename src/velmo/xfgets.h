@@ -3,6 +3,10 @@
 // The stream is read as text in the same way on every platform: each CR byte
 // is dropped wherever it stands, and a byte 0x1A ends the input (neither it
 // nor anything after it is read). NUL bytes are kept as bytes of the line.
+//
+// The stream is read in large blocks, and both translations are made once
+// per block; a line that lies within one block is handed out where it is,
+// without a copy.
 
 #ifndef VELMO_XFGETS_H_
 #define VELMO_XFGETS_H_
@@ -15,18 +19,18 @@ namespace velmo {
 
 class xFgets_T {
  public:
-  // `size` is the starting capacity of the line buffer; longer lines grow it
-  // geometrically. The stream is read in large blocks, so reading costs a
-  // few instructions a byte.
+  // `size` is the starting capacity of the buffer for lines that span
+  // blocks; longer lines grow it geometrically.
   explicit xFgets_T(int32_t size);
   ~xFgets_T();
 
   xFgets_T(const xFgets_T&) = delete;
   xFgets_T& operator=(const xFgets_T&) = delete;
 
-  // The whole next line with its LF when it has one; an empty text when the
-  // read finds nothing at all (which ends the input); null on every call
-  // after the input has ended. The text stays valid until the next call.
+  // The whole next line without its LF, followed by a terminator; an empty
+  // text when the read finds nothing at all (which ends the input); null on
+  // every call after the input has ended. The text is the caller's to change
+  // (up to its terminator) until the next call.
   char* Gets(FILE* stream);
 
   // Bytes in the line Gets last returned; it may hold NUL bytes, so its
@@ -44,7 +48,7 @@ class xFgets_T {
 
  private:
   bool Fill(FILE* stream);
-  void Append(const char* bytes, size_t count);
+  void Keep(const char* bytes, size_t count);
 
   char* lineBuf;
   uint8_t eofFlag;
@@ -57,6 +61,7 @@ class xFgets_T {
   size_t readEnd;   // bytes held in readBuf
   bool started;     // the first block has been read
   bool byteOrderMark;
+  bool lastBlock;   // a 0x1A byte ended the input in the block read last
 };
 
 }  // namespace velmo

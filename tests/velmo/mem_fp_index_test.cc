@@ -23,63 +23,14 @@ using velmo::sChar;
 
 namespace {
 
-// One list and the elements it holds, owned here.
-class Subject {
- public:
-  explicit Subject(int32_t threshold) : list(&key) { list.SetIndexThreshold(threshold); }
-  ~Subject() { DeleteAll(); }
-
-  void DeleteAll() {
-    for (list.First(); list.Node() != NONE; list.Next())
-      delete static_cast<Named*>(list.Data());
-  }
-
-  std::string Current() const {
-    MemNode_T* node = list.Node();
-    return node == NONE ? "-" : static_cast<Named*>(node->data)->name->Get();
-  }
-
-  // The node at `position` in list order (NONE past the end), found by a
-  // walk that puts the cursor back.
-  MemNode_T* At(int position) {
-    MemNode_T* saved = list.Node();
-    MemNode_T* node = list.First();
-    for (int i = 0; i < position && node != NONE; ++i)
-      node = list.Next();
-    list.SetCursor(saved);
-    return node;
-  }
-
-  int Size() {
-    MemNode_T* saved = list.Node();
-    int size = 0;
-    for (list.First(); list.Node() != NONE; list.Next())
-      ++size;
-    list.SetCursor(saved);
-    return size;
-  }
-
-  std::string Contents() {
-    MemNode_T* saved = list.Node();
-    std::string names;
-    for (list.First(); list.Node() != NONE; list.Next())
-      names += std::string(static_cast<Named*>(list.Data())->name->Get()) + " ";
-    list.SetCursor(saved);
-    return names;
-  }
-
-  MemHeader_T key;
-  MEM_FP list;
-};
-
 // Runs `steps` random operations with keys drawn from `names` distinct
 // values; `sorted` draws the inserted keys mostly in ascending order.
 void RunDifferential(uint32_t seed, int steps, int names, bool sorted) {
   std::mt19937 random(seed);
-  Subject walk(INT32_MAX);
-  Subject index(0);
-  Subject mixed(MEM_FP::kIndexThreshold);
-  Subject* subjects[] = {&walk, &index, &mixed};
+  NamedList walk(MEM_FP::kIndexNever);
+  NamedList index(MEM_FP::kIndexAlways);
+  NamedList mixed(MEM_FP::kIndexLong);
+  NamedList* subjects[] = {&walk, &index, &mixed};
   int ascending = 0;
   // Short names, the empty name, and long names that share their first
   // eight bytes or more (so the index must fall back to the full
@@ -112,13 +63,8 @@ void RunDifferential(uint32_t seed, int steps, int names, bool sorted) {
       std::string name = keyName(sorted && random() % 4 != 0 ? ascending++ % names
                                                              : static_cast<int>(random() % names) - 1);
       std::vector<std::string> results;
-      for (Subject* s : subjects) {
-        Named* element = new Named(name.c_str());
-        s->key.name = element->name->Get();
-        s->key.data = element;
-        Named* stored = static_cast<Named*>(s->list.Insert());
-        if (stored != element)
-          delete element;
+      for (NamedList* s : subjects) {
+        Named* stored = s->Insert(name);
         results.push_back(std::string(stored->name->Get()) + "@" + s->Current());
       }
       EXPECT_EQ(results[0], results[1]) << trace << " insert " << name;
@@ -126,31 +72,30 @@ void RunDifferential(uint32_t seed, int steps, int names, bool sorted) {
     } else if (op < 70) {
       std::string name = keyName(static_cast<int>(random() % (names + 2)) - 1);
       std::vector<std::string> results;
-      for (Subject* s : subjects) {
-        s->key.name = name.c_str();
-        int r = s->list.Find();
+      for (NamedList* s : subjects) {
+        int r = s->Find(name);
         results.push_back(std::to_string(r) + "@" + s->Current());
       }
       EXPECT_EQ(results[0], results[1]) << trace << " find " << name;
       EXPECT_EQ(results[0], results[2]) << trace << " find " << name;
     } else if (op < 80) {
       int position = static_cast<int>(random() % (walk.Size() + 2));
-      for (Subject* s : subjects)
+      for (NamedList* s : subjects)
         s->list.SetCursor(s->At(position));
     } else if (op < 86) {
-      for (Subject* s : subjects)
+      for (NamedList* s : subjects)
         s->list.First();
     } else if (op < 93) {
-      for (Subject* s : subjects)
+      for (NamedList* s : subjects)
         s->list.Next();
     } else if (op < 99) {
-      for (Subject* s : subjects) {
+      for (NamedList* s : subjects) {
         Named* element = s->list.Node() == NONE ? nullptr : static_cast<Named*>(s->list.Data());
         s->list.Delete();
         delete element;
       }
     } else {
-      for (Subject* s : subjects) {
+      for (NamedList* s : subjects) {
         s->DeleteAll();
         s->list.Clear();
       }
@@ -158,13 +103,13 @@ void RunDifferential(uint32_t seed, int steps, int names, bool sorted) {
     EXPECT_EQ(walk.Current(), index.Current()) << trace;
     EXPECT_EQ(walk.Current(), mixed.Current()) << trace;
     if (step % 64 == 0) {
-      EXPECT_EQ(walk.Contents(), index.Contents()) << trace;
-      EXPECT_EQ(walk.Contents(), mixed.Contents()) << trace;
+      EXPECT_EQ(walk.Names(), index.Names()) << trace;
+      EXPECT_EQ(walk.Names(), mixed.Names()) << trace;
     }
     if (testing::Test::HasFailure())
       return;
   }
-  EXPECT_EQ(walk.Contents(), index.Contents());
+  EXPECT_EQ(walk.Names(), index.Names());
 }
 
 TEST(MEM_FP_Index, MatchesTheWalkOnRandomOperations) {
@@ -180,16 +125,11 @@ TEST(MEM_FP_Index, MatchesTheWalkOnMostlySortedInserts) {
 TEST(MEM_FP_Index, AppendAfterInsertFallsBackToTheWalk) {
   // Lists are filled one way only; a list that is appended to after all is
   // no longer searched through its index, and answers as the walk does.
-  Subject walk(INT32_MAX);
-  Subject index(0);
-  for (Subject* s : {&walk, &index}) {
-    for (const char* name : {"b", "d", "f"}) {
-      s->key.name = name;
-      s->key.data = new Named(name);
-      s->list.Insert();
-    }
-    s->key.data = new Named("a");
-    s->list.Append();
+  NamedList walk(MEM_FP::kIndexNever);
+  NamedList index(MEM_FP::kIndexAlways);
+  for (NamedList* s : {&walk, &index}) {
+    s->InsertAll("b d f");
+    s->Append("a");
   }
   for (const char* name : {"d", "c", "a", "g"}) {
     for (bool fromHead : {false, true}) {
@@ -203,62 +143,47 @@ TEST(MEM_FP_Index, AppendAfterInsertFallsBackToTheWalk) {
       EXPECT_EQ(walk.Current(), index.Current()) << name;
     }
   }
-  EXPECT_EQ("b d f a ", index.Contents());
+  EXPECT_EQ("b d f a", index.Names());
 }
 
-// Milestones: the head first, then nodes strictly in list order, at most as
-// many as asked for; more than the head when the list keeps an index and
-// room is asked for its top two levels, only the head when it keeps none;
-// the cursor stays where it was. (How evenly they split the list depends on
-// the treap's shape, which its address-drawn priorities make differ from run
-// to run, so it is not asserted.)
-TEST(MEM_FP_Index, MilestonesSplitTheListInOrder) {
-  struct Case {
-    int32_t threshold;
-    int size;
-    int32_t most;
-    int32_t expected;  // -1: two at least, `most` at the most
-  };
-  const Case cases[] = {
-      {0, 0, 16, 0},          {0, 1, 16, 1},     {0, 5000, 0, 0},
-      {0, 5000, 1, 1},        {0, 5000, 16, -1}, {0, 5000, 4, -1},
-      {INT32_MAX, 5000, 16, 1}, {8, 7, 16, 1},   {8, 5000, 64, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "threshold " << c.threshold << " size " << c.size
-                                    << " most " << c.most);
-    Subject s(c.threshold);
-    std::mt19937 random(static_cast<uint32_t>(c.size));
-    for (int i = 0; i < c.size; ++i) {
-      std::string name = "N" + std::to_string(random() % 1000000);
-      s.key.name = name.c_str();
-      s.key.data = new Named(name.c_str());
-      if (s.list.Insert() != s.key.data)
-        delete static_cast<Named*>(s.key.data);
+// Sort() gives the order Insert keeps, however the elements arrived: a list
+// appended to in random order, sorted, appended to again and sorted again
+// (short lists and long ones), against one filled through Insert. After
+// each sort the list answers every search as the inserted one does, its
+// cursor where it was.
+TEST(MEM_FP_Index, SortGivesTheInsertOrder) {
+  for (int size : {0, 1, 2, 5, 16, 17, 40, 3000}) {
+    SCOPED_TRACE(size);
+    std::mt19937 random(static_cast<uint32_t>(size));
+    std::vector<std::string> names;
+    for (int i = 0; i < size; ++i)
+      names.push_back((i % 3 ? "/sheet/pin" : "P") + std::to_string(random() % 100000) + "_" +
+                      std::to_string(i));
+    std::shuffle(names.begin(), names.end(), random);
+    NamedList sorted;
+    NamedList inserted;
+    size_t half = names.size() / 2;
+    for (size_t round = 0; round < 2; ++round) {
+      for (size_t i = round == 0 ? 0 : half; i < (round == 0 ? half : names.size()); ++i) {
+        sorted.Append(names[i]);
+        inserted.Insert(names[i]);
+      }
+      bool appended = round == 0 ? half > 0 : names.size() > half;
+      EXPECT_EQ(!appended, sorted.list.IsOrdered());
+      velmo::MemNode_T* cursor = sorted.At(static_cast<int>(half / 2));
+      sorted.list.SetCursor(cursor);
+      sorted.list.Sort();
+      EXPECT_TRUE(sorted.list.IsOrdered());
+      EXPECT_EQ(cursor, sorted.list.Node());
+      ASSERT_EQ(inserted.Names(), sorted.Names());
+      EXPECT_EQ(inserted.list.Count(), sorted.list.Count());
     }
-    s.key.name = "N5";
-    s.list.Find();  // searches, so a long list builds its index
-    MemNode_T* cursor = s.list.Node();
-
-    std::vector<MemNode_T*> nodes(static_cast<size_t>(std::max(c.most, 1)));
-    int32_t count = s.list.Milestones(nodes.data(), c.most);
-    EXPECT_EQ(cursor, s.list.Node());
-    if (c.expected >= 0) {
-      EXPECT_EQ(c.expected, count);
-    } else {
-      EXPECT_GT(count, 1);
-      EXPECT_LE(count, c.most);
+    for (const std::string& name : {std::string("P5"), names.empty() ? "x" : names[0], std::string("zz")}) {
+      sorted.list.SetCursor(velmo::NONE);
+      inserted.list.SetCursor(velmo::NONE);
+      EXPECT_EQ(inserted.Find(name), sorted.Find(name)) << name;
+      EXPECT_EQ(inserted.Current(), sorted.Current()) << name;
     }
-    if (count == 0)
-      continue;
-    EXPECT_EQ(s.At(0), nodes[0]);
-    // Walking the list meets every milestone, in the order given.
-    size_t next = 1;
-    for (MemNode_T* node = s.At(0); node != NONE; node = node->next) {
-      if (next < static_cast<size_t>(count) && node == nodes[next])
-        ++next;
-    }
-    EXPECT_EQ(static_cast<size_t>(count), next) << "a milestone out of order or not in the list";
   }
 }
 

@@ -1,0 +1,100 @@
+#include "index/keyed_hash.h"
+
+#include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+const uint64_t kPrime = (uint64_t{1} << 61) - 1;
+
+// The full product of two 64-bit integers (a compiler extension of g++ and
+// clang).
+__extension__ typedef unsigned __int128 Product;
+
+// hash * point + piece, folded to below 2^62 (congruent modulo 2^61 - 1,
+// not yet reduced): 2^61 is 1 in the field, so the bits above the 61st
+// count again from the bottom. REQUIRES: hash < 2^62, point < 2^61,
+// piece < 2^56.
+uint64_t Step(uint64_t hash, uint64_t point, uint64_t piece) {
+  Product product = static_cast<Product>(hash) * point + piece;
+  uint64_t folded = (static_cast<uint64_t>(product) & kPrime) + static_cast<uint64_t>(product >> 61);
+  return (folded & kPrime) + (folded >> 61);
+}
+
+// The value below 2^61 - 1 congruent to `value`.
+uint64_t Reduce(uint64_t value) {
+  value = (value & kPrime) + (value >> 61);
+  return value >= kPrime ? value - kPrime : value;
+}
+
+// Bytes from the system's random source; if it gives none, the clock and
+// the process mixed, which at least differ from run to run.
+uint64_t RandomPoint() {
+  uint64_t value = 0;
+  if (getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value))
+    return value;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  value = static_cast<uint64_t>(now.tv_nsec) * 0x9e3779b97f4a7c15u ^
+          static_cast<uint64_t>(now.tv_sec) ^ static_cast<uint64_t>(getpid()) << 32;
+  return value;
+}
+
+}  // namespace
+
+KeyedHash_T::KeyedHash_T() : KeyedHash_T(RandomPoint()) {}
+
+KeyedHash_T::KeyedHash_T(uint64_t at) : point(Reduce(at)) {
+  // The point 0 (or 1) would make every name's hash its last piece (or the
+  // sum of its pieces).
+  if (point < 2)
+    point += 2;
+}
+
+namespace {
+
+uint64_t Load32(const char* p) {
+  uint32_t value;
+  memcpy(&value, p, sizeof value);
+  return value;
+}
+
+uint64_t Load64(const char* p) {
+  uint64_t value;
+  memcpy(&value, p, sizeof value);
+  return value;
+}
+
+// The `count` (1 to 7) bytes at `p` as a little-endian integer, read
+// without touching a byte past them: two loads that overlap where needed.
+uint64_t LoadPiece(const char* p, size_t count) {
+  if (count >= 4)
+    return Load32(p) | Load32(p + count - 4) << (8 * (count - 4));
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
+  return uint64_t{b[0]} | uint64_t{b[count / 2]} << (8 * (count / 2)) |
+         uint64_t{b[count - 1]} << (8 * (count - 1));
+}
+
+}  // namespace
+
+uint64_t KeyedHash_T::Of(uint32_t scope, const char* text, size_t length) const {
+  // Horner's rule: the scope is the leading coefficient, then the pieces of
+  // seven bytes, the last one zero-padded. Names hold no NUL byte, so two
+  // different names differ in a piece or in their number of pieces: as
+  // polynomials with a leading coefficient of at least 1, they differ. The
+  // last step multiplies by the point once more, so that names whose
+  // pieces differ in low bits only (R1, R2) differ in every bit of the
+  // hash, the high ones that place them in a table included.
+  uint64_t hash = static_cast<uint64_t>(scope) + 1;
+  size_t at = 0;
+  const uint64_t kSevenBytes = (uint64_t{1} << 56) - 1;
+  // While more than seven bytes are left, eight can be read.
+  for (; length - at > 7; at += 7)
+    hash = Step(hash, point, Load64(text + at) & kSevenBytes);
+  if (at < length)
+    hash = Step(hash, point, LoadPiece(text + at, length - at));
+  return Reduce(Step(hash, point, 0));
+}

@@ -1,0 +1,89 @@
+// NameTable_T: finds a named record by its exact name within a scope, in
+// about one probe.
+//
+// The records are those the lists order by name: each begins with a pointer
+// to the sChar holding its name. The table only refers to them; it neither
+// owns nor orders them. A scope keeps apart the names of different owners
+// (the modules in one scope, the ports of each module in another), so one
+// table serves them all. Open addressing with linear probing, at most
+// three quarters full, over a keyed hash that input cannot aim at
+// (KeyedHash_T).
+
+#ifndef TAVRIN_INDEX_NAME_TABLE_H_
+#define TAVRIN_INDEX_NAME_TABLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "index/keyed_hash.h"
+
+class NameTable_T {
+ public:
+  NameTable_T();
+  // A table whose hash is evaluated at `point` (for tests: the results are
+  // the same at every point).
+  explicit NameTable_T(uint64_t point);
+
+  NameTable_T(const NameTable_T&) = delete;
+  NameTable_T& operator=(const NameTable_T&) = delete;
+
+  // The record named `name` (of `length` bytes) in `scope`, compared byte
+  // for byte, or NONE.
+  void* Find(uint32_t scope, const char* name, size_t length) const;
+
+  // The record named `name` (of `length` bytes) in `scope`. When there is
+  // none, make() makes it (it must carry that name), it is added, and
+  // `made` is set. make() may itself add records to the table.
+  template <typename Make>
+  void* FindOrAdd(uint32_t scope, const char* name, size_t length, Make make, bool* made);
+
+  // The number of records.
+  size_t Size() const { return used; }
+
+ private:
+  struct Slot {
+    uint32_t tag;    // 32 bits of the record's hash, which place it
+    uint32_t scope;
+    void* record;    // nullptr: free
+  };
+
+  static const char* NameOf(const void* record);
+  // The slot of `name` in `scope`, or the free slot where it would go.
+  size_t Probe(uint32_t scope, const char* name, uint32_t tag) const;
+  size_t Home(uint32_t tag) const;
+  bool IsFull() const { return (used + 1) * 4 > slots.size() * 3; }
+  static uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 29); }
+  void Grow();
+
+  KeyedHash_T hash;
+  std::vector<Slot> slots;  // size 2^bits
+  int bits;
+  size_t used;
+};
+
+template <typename Make>
+void* NameTable_T::FindOrAdd(uint32_t scope, const char* name, size_t length, Make make,
+                             bool* made) {
+  if (IsFull())
+    Grow();
+  const uint32_t tag = TagOf(hash.Of(scope, name, length));
+  size_t at = Probe(scope, name, tag);
+  *made = slots[at].record == nullptr;
+  if (!*made)
+    return slots[at].record;
+  const size_t before = used;
+  void* record = make();
+  if (used != before) {
+    // make() added records, and may have grown the table: find the free
+    // slot again.
+    if (IsFull())
+      Grow();
+    at = Probe(scope, name, tag);
+  }
+  slots[at] = Slot{tag, scope, record};
+  ++used;
+  return record;
+}
+
+#endif  // TAVRIN_INDEX_NAME_TABLE_H_

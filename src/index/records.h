@@ -1,0 +1,55 @@
+// The records of the netlist model: modules, their ports, the batches that
+// group ports on one net, and excluded net names. The model (NetCsvInf_T)
+// makes and owns them; the index layer below it (NetlistIndex_T) finds,
+// orders and walks them. Fields marked "index:" are the index's alone.
+
+#ifndef TAVRIN_INDEX_RECORDS_H_
+#define TAVRIN_INDEX_RECORDS_H_
+
+#include <cstdint>
+
+#include "velmo/mem_fp.h"
+#include "velmo/pool.h"
+#include "velmo/schar.h"
+
+// One module. Owns its name, its port list and the ports in it.
+struct mod_T : velmo::PoolObject {
+  velmo::sChar* name;         // first field: the lists order by it
+  velmo::MemHeader_T* key;    // the model's key, not owned
+  velmo::MEM_FP* ports;       // node_T, owned; in port-name order as the
+                              // index hands them out
+  uint32_t id;                // index: its number, from 0 in the order made
+};
+
+// One port of one module. Owns its port name. All ports of one batch carry
+// the same net name and the same members, so they share the batch's net
+// text and member list, which the batch owns.
+struct node_T : velmo::PoolObject {
+  velmo::sChar* port;         // first field: the port name
+  velmo::sChar* net;          // its batch's net text, not owned
+  velmo::MEM_FP* members;     // its batch's mod_T, ascending by name; not owned
+  velmo::MemHeader_T* key;    // the model's key, not owned
+  uint32_t done;              // the number of the last "#list" table that
+                              // wrote the port (0: none)
+  uint32_t batch;             // its batch's number
+};
+
+// One batch: the ports declared between two commits of the open net. Its
+// ports share its net text and its member list (filled at the commit).
+// Sharing keeps a net of P ports among M modules at P + M list nodes rather
+// than P x M. No walk of a member list runs inside another walk of the same
+// list, so the list's one cursor is safe to share.
+struct batch_T : velmo::PoolObject {
+  velmo::sChar* net;          // owned
+  velmo::MEM_FP* members;     // mod_T, ascending by name; owned, not them
+  uint32_t number;            // from 0, in the order made
+  uint32_t gathered;          // the number of the last "#list" table whose
+                              // row gathered the batch's members (0: none)
+};
+
+// One net name excluded from "#list" tables.
+struct dmy_T : velmo::PoolObject {
+  velmo::sChar* name;
+};
+
+#endif  // TAVRIN_INDEX_RECORDS_H_

@@ -1,0 +1,190 @@
+// The index layer on models made by the model's own handlers: modules and
+// ports handed out in order, ports found by net, the open batch.
+
+#include "index/netlist_index.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "index/model_fixture.h"
+#include "index/module_walk.h"
+#include "velmo/none.h"
+
+using velmo::NONE;
+
+namespace {
+
+// Modules of up to 300 ports in scrambled order on random nets, some nets
+// named twice.
+std::string RandomLog(uint32_t seed, int modules) {
+  std::mt19937 random(seed);
+  std::string log;
+  for (int net = 0; net < modules * 2; ++net) {
+    log += "#node,N" + std::to_string(random() % (modules * 2)) + "\n#con";
+    for (int pair = 0; pair < 3; ++pair) {
+      int mod = static_cast<int>(random() % modules);
+      int ports = mod % 17 == 0 ? 300 : 4;
+      log += ",M" + std::to_string(mod * 7919 % 1000) + "_" + std::to_string(mod) + ",P" +
+             std::to_string(random() % ports);
+    }
+    log += "\n";
+  }
+  return log;
+}
+
+std::vector<std::string> Names(node_T* const* ports, size_t count) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < count; ++i)
+    names.push_back(ports[i]->port->Get());
+  return names;
+}
+
+// In name order, the walk hands out every module with its ports sorted and
+// its list put in that order; without it, the lists stay in arrival order.
+TEST(NetlistIndex, WalksModulesAndPortsInOrder) {
+  for (int modules : {1, 5, 40, 700}) {
+    SCOPED_TRACE(modules);
+    ModelFixture model(RandomLog(static_cast<uint32_t>(modules), modules));
+    NetlistIndex_T& index = model.Netlist();
+    std::vector<std::vector<std::string>> arrival;
+    for (mod_T* mod : index.Modules())
+      arrival.push_back(ModelFixture::PortNames(mod));
+
+    ModuleWalk_T asMade(index.Modules(), false);
+    mod_T* mod;
+    node_T* const* ports;
+    size_t count;
+    for (size_t i = 0; asMade.Next(&mod, &ports, &count); ++i) {
+      ASSERT_EQ(index.Modules()[i], mod);
+      EXPECT_EQ(arrival[i], Names(ports, count));
+    }
+
+    const std::vector<mod_T*>& ordered = index.ModulesInOrder();
+    ASSERT_EQ(index.Modules().size(), ordered.size());
+    ModuleWalk_T inOrder(ordered, true);
+    for (size_t i = 0; inOrder.Next(&mod, &ports, &count); ++i) {
+      ASSERT_EQ(ordered[i], mod);
+      if (i > 0) {
+        EXPECT_LT(std::string(ordered[i - 1]->name->Get()), mod->name->Get());
+      }
+      std::vector<std::string> names = Names(ports, count);
+      std::vector<std::string> sorted = arrival[mod->id];
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(sorted, names) << mod->name->Get();
+      EXPECT_EQ(names, ModelFixture::PortNames(mod));
+    }
+  }
+}
+
+// U has many ports, V few; both are on net N in two batches of that name,
+// and on M through duplicates only. Their first ports on a net are the
+// first in port order, from whichever batch of the name.
+const char kNets[] =
+    "#node,N\n#con,U,p30,V,b,X,1\n"
+    "#node,S\n#con,U,p10,U,p11,U,p13,U,p14,U,p15,U,p16,U,p17,U,p18,U,p19,U,p20,U,p21\n"
+    "#node,S\n#con,U,p22,U,p23,U,p24,U,p25,U,p26\n"
+    "#node,N\n#con,U,p12x,U,p05,V,a,Y,1\n"
+    "#node,M\n#con,Z,1,U,p30,V,a\n";
+
+TEST(NetlistIndex, FirstPortOnANet) {
+  ModelFixture model(kNets);
+  NetlistIndex_T& index = model.Netlist();
+  mod_T* u = model.Module("U");
+  mod_T* v = model.Module("V");
+  node_T* x = model.Port("X", "1");
+  node_T* z = model.Port("Z", "1");
+  const uint32_t n = index.NetOf(x);
+  const uint32_t m = index.NetOf(z);
+  EXPECT_EQ(n, index.NetOf(model.Port("Y", "1")));
+  EXPECT_STREQ("p05", index.FirstOnNet(u, n)->port->Get());
+  EXPECT_STREQ("a", index.FirstOnNet(v, n)->port->Get());
+  EXPECT_EQ(NONE, index.FirstOnNet(u, m));
+  EXPECT_EQ(NONE, index.FirstOnNet(v, m));
+  // M has one batch, whose members are U, V, Z: the two without a port
+  // there have none to connect through; N's two batches go by the net.
+  EXPECT_EQ(NONE, index.ConnectingPort(z, 0, u));
+  EXPECT_EQ(NONE, index.ConnectingPort(z, 1, v));
+  EXPECT_EQ(z, index.ConnectingPort(z, 2, model.Module("Z")));
+  EXPECT_STREQ("p05", index.ConnectingPort(x, 0, u)->port->Get());
+}
+
+// The unwritten ports of a module on a net, in port order. Once a table
+// has taken them, it gets none the next time; another table gets those it
+// has not written itself (here the first, which started a row).
+TEST(NetlistIndex, UnwrittenPortsOnANet) {
+  ModelFixture model(kNets);
+  NetlistIndex_T& index = model.Netlist();
+  const uint32_t n = index.NetOf(model.Port("X", "1"));
+  for (const char* name : {"U", "V"}) {
+    SCOPED_TRACE(name);
+    mod_T* mod = model.Module(name);
+    const std::vector<std::string> expected =
+        std::string(name) == "U" ? std::vector<std::string>{"p05", "p12x", "p30"}
+                                 : std::vector<std::string>{"a", "b"};
+    std::vector<node_T*> unwritten;
+    index.UnwrittenOnNet(mod, n, 1, &unwritten);
+    EXPECT_EQ(expected, Names(unwritten.data(), unwritten.size()));
+    for (node_T* port : unwritten)
+      port->done = 1;
+    index.UnwrittenOnNet(mod, n, 1, &unwritten);
+    EXPECT_TRUE(unwritten.empty());
+
+    model.Port(name, expected[0])->done = 2;
+    index.UnwrittenOnNet(mod, n, 2, &unwritten);
+    EXPECT_EQ(std::vector<std::string>(expected.begin() + 1, expected.end()),
+              Names(unwritten.data(), unwritten.size()));
+  }
+}
+
+// A large module's ports found by net once: ports it gains later, on that
+// net under a new batch and on another net, are found as well, in port
+// order. Clearing the marks of the tables gives a table the ports it took.
+TEST(NetlistIndex, PortsGainedAfterAQuestionAndClearedMarks) {
+  std::string log = "#node,N\n#con,U,m1,U,m3\n";
+  for (int i = 0; i < 20; ++i)
+    log += "#node,S" + std::to_string(i) + "\n#con,U,s" + std::to_string(i) + "\n";
+  ModelFixture model(log);
+  NetlistIndex_T& index = model.Netlist();
+  mod_T* u = model.Module("U");
+  const uint32_t n = index.NetOf(model.Port("U", "m1"));
+  EXPECT_STREQ("m1", index.FirstOnNet(u, n)->port->Get());
+
+  model.Read("#node,N\n#con,U,m2,U,a0\n#node,K\n#con,U,b\n");
+  EXPECT_STREQ("a0", index.FirstOnNet(u, n)->port->Get());
+  std::vector<node_T*> unwritten;
+  index.UnwrittenOnNet(u, n, 1, &unwritten);
+  EXPECT_EQ((std::vector<std::string>{"a0", "m1", "m2", "m3"}),
+            Names(unwritten.data(), unwritten.size()));
+  for (node_T* port : unwritten)
+    port->done = 1;
+  index.BatchOf(unwritten[0])->gathered = 1;
+  index.UnwrittenOnNet(u, n, 1, &unwritten);
+  EXPECT_TRUE(unwritten.empty());
+
+  index.ClearTableMarks();
+  EXPECT_EQ(0u, index.BatchOf(model.Port("U", "a0"))->gathered);
+  EXPECT_EQ(0u, model.Port("U", "m3")->done);
+  index.UnwrittenOnNet(u, n, 1, &unwritten);
+  EXPECT_EQ(4u, unwritten.size());
+}
+
+// A batch's modules come out in name order, each once, however often and
+// in whatever order they joined; names alike in their first eight bytes
+// too.
+TEST(NetlistIndex, OpenBatchInNameOrder) {
+  ModelFixture model(
+      "#node,N\n#con,b,1,a,1,c,1,a,2\n#con,B,1,b,2,CONNECTOR_B,1,CONNECTOR_A,1\n");
+  NetlistIndex_T& index = model.Netlist();
+  for (const char* name : {"c", "CONNECTOR_B", "a", "b", "B", "a", "CONNECTOR_A", "c"})
+    index.Join(model.Module(name));
+  std::vector<std::string> names;
+  for (mod_T* mod : index.CloseBatch(NONE))
+    names.push_back(mod->name->Get());
+  EXPECT_EQ((std::vector<std::string>{"B", "CONNECTOR_A", "CONNECTOR_B", "a", "b", "c"}), names);
+  EXPECT_TRUE(index.CloseBatch(NONE).empty());
+}
+
+}  // namespace
