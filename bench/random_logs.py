@@ -106,6 +106,21 @@ def pick_bytes(rng, table):
     return table[rng.randrange(len(table))]
 
 
+# Counts drawn by one roll: rows of (the roll's bound, a count or an
+# inclusive range of counts), the bounds rising to 1.
+PINS_PER_PART = [(0.12, 1), (0.72, 2), (0.87, (3, 8)), (0.97, (9, 24)), (1.0, (25, 100))]
+PINS_PER_NET = [(0.05, 1), (0.6, 2), (0.92, (3, 8)), (1.0, (9, 64))]
+
+
+def pick_count(rng, table):
+    """A count from `table` (see PINS_PER_PART) for one roll of `rng`."""
+    roll = rng.random()
+    for bound, count in table:
+        if roll < bound:
+            break
+    return rng.randint(*count) if isinstance(count, tuple) else count
+
+
 def insert_at(rng, base, piece):
     at = rng.randint(0, len(base))
     return base[:at] + piece + base[at:]
@@ -284,17 +299,7 @@ def make_parts(rng, style, count):
             name = base
         if not names.add(name):
             continue
-        roll = rng.random()
-        if roll < 0.12:
-            pins = 1
-        elif roll < 0.72:
-            pins = 2
-        elif roll < 0.87:
-            pins = rng.randint(3, 8)
-        elif roll < 0.97:
-            pins = rng.randint(9, 24)
-        else:
-            pins = rng.randint(25, 100)
+        pins = pick_count(rng, PINS_PER_PART)
         parts.append([name, pin_names(rng, style, pins)])
     return parts
 
@@ -348,15 +353,7 @@ def carve_nets(rng, style, pins, large_nets):
         nets.append(pins[at:at + size])
         at += size
     while at < len(pins):
-        roll = rng.random()
-        if roll < 0.05:
-            size = 1
-        elif roll < 0.6:
-            size = 2
-        elif roll < 0.92:
-            size = rng.randint(3, 8)
-        else:
-            size = rng.randint(9, 64)
+        size = pick_count(rng, PINS_PER_NET)
         nets.append(pins[at:at + size])
         at += size
     return [net for net in nets if net]

@@ -13,17 +13,6 @@
 
 namespace {
 
-using Folder = std::map<std::string, std::string>;
-
-const char kUsage[] =
-    "use:tavrin_csv in.csv out.csv\n"
-    "ex :tavrin_csv tavrin.csv conlist.csv\n";
-
-const char kSmallLog[] = "#node,N1\n#con,U1,1,U2,3\n#all_list\n";
-const char kSmallListing[] =
-    "#module,U1\n,#port,1,N1,U2.3\n#module,U2\n,#port,3,N1,U1.1\n";
-const char kOldOutput[] = "#module,OLD\n";
-
 TEST(CommandLine, WrongArgumentCountPrintsUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {"in.csv"}, {"in.csv", "out.csv", "extra.csv"}, {"--strict", "in.csv"}};

@@ -54,7 +54,7 @@ TEST_P(Golden, OutputAndMessagesMatch) {
   EXPECT_EQ(0, run.status);
   EXPECT_EQ(ReadFile(fixture + "/expected.stdout"), run.out);
   EXPECT_EQ("", run.err);
-  const std::map<std::string, std::string> folder = {
+  const Folder folder = {
       {"in.csv", input}, {"out.csv", ReadFile(fixture + "/expected.csv")}};
   EXPECT_EQ(folder, FolderContents(dir.path()));
 }
@@ -82,7 +82,7 @@ TEST_P(Example, ConvertsToItsExpectedOutput) {
   EXPECT_EQ(0, run.status);
   EXPECT_EQ(std::string(kBanner) + "convert " + base + ".csv -> out.csv\n", run.out);
   EXPECT_EQ("", run.err);
-  const std::map<std::string, std::string> folder = {
+  const Folder folder = {
       {"out.csv", ReadFile(base + ".expected.csv")}};
   EXPECT_EQ(folder, FolderContents(dir.path()));
 }

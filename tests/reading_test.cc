@@ -11,9 +11,6 @@
 
 namespace {
 
-const char kUsage[] =
-    "use:tavrin_csv in.csv out.csv\n"
-    "ex :tavrin_csv tavrin.csv conlist.csv\n";
 const char kWarning[] =
     "CSV File Read Warning:bytes read as spaces (neither ASCII nor Shift-JIS; for UTF-8 use "
     "--utf8)  LINE=2  FILE=in.csv\n";
@@ -132,7 +129,7 @@ TEST(Reading, MaxEntriesTakesACount) {
     EXPECT_EQ(1, run.status) << c.second;
     EXPECT_EQ(std::string(kBanner) + "option value error.(option=" + c.second + ")\n" + kUsage,
               run.out);
-    EXPECT_EQ((std::map<std::string, std::string>{{"in.csv", "#node,N\n#con,A,1\n#all_list\n"}}),
+    EXPECT_EQ((Folder{{"in.csv", "#node,N\n#con,A,1\n#all_list\n"}}),
               FolderContents(dir.path()));
   }
 }

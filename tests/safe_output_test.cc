@@ -18,14 +18,6 @@
 
 namespace {
 
-using Folder = std::map<std::string, std::string>;
-
-const char kUsage[] =
-    "use:tavrin_csv in.csv out.csv\n"
-    "ex :tavrin_csv tavrin.csv conlist.csv\n";
-const char kBoard[] = "#node,N1\n#con,U1,1,U2,3\n#all_list\n";
-const char kListing[] = "#module,U1\n,#port,1,N1,U2.3\n#module,U2\n,#port,3,N1,U1.1\n";
-const char kOldOutput[] = "#module,OLD\n";
 
 mode_t ModeOf(const std::string& path) {
   struct stat info;
@@ -54,9 +46,9 @@ TEST(SafeOutput, SlipsLeaveEveryFile) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    WriteFile(dir / "board.csv", kBoard);
+    WriteFile(dir / "board.csv", kSmallLog);
     if (c.earlierOutput)
-      WriteFile(dir / "conlist.csv", kListing);
+      WriteFile(dir / "conlist.csv", kSmallListing);
     Folder before = FolderContents(dir.path());
     RunResult run = RunConverter(c.args, dir.path());
     EXPECT_EQ(c.status, run.status) << c.name;
@@ -99,7 +91,7 @@ TEST(SafeOutput, NetlistLogIsNeverOverwritten) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    WriteFile(dir / "in.csv", kBoard);
+    WriteFile(dir / "in.csv", kSmallLog);
     WriteFile(dir / "out.csv", c.output);
     std::vector<std::string> args = {"in.csv", "out.csv"};
     if (c.utf8)
@@ -112,7 +104,7 @@ TEST(SafeOutput, NetlistLogIsNeverOverwritten) {
       EXPECT_EQ(c.output, ReadFile(dir / "out.csv")) << c.name;
     } else {
       EXPECT_EQ(0, run.status) << c.name;
-      EXPECT_EQ(kListing, ReadFile(dir / "out.csv")) << c.name;
+      EXPECT_EQ(kSmallListing, ReadFile(dir / "out.csv")) << c.name;
     }
     EXPECT_EQ(2u, FolderContents(dir.path()).size()) << c.name;
   }
@@ -120,8 +112,8 @@ TEST(SafeOutput, NetlistLogIsNeverOverwritten) {
 
 TEST(SafeOutput, NetlistLogBehindALinkIsNeverOverwritten) {
   ScratchDir dir;
-  WriteFile(dir / "in.csv", kBoard);
-  WriteFile(dir / "log.csv", kBoard);
+  WriteFile(dir / "in.csv", kSmallLog);
+  WriteFile(dir / "log.csv", kSmallLog);
   ASSERT_EQ(0, symlink("log.csv", (dir / "out.csv").c_str()));
   Folder before = FolderContents(dir.path());
   RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path());
@@ -134,7 +126,7 @@ TEST(SafeOutput, NetlistLogBehindALinkIsNeverOverwritten) {
 // hard link to the old file keeps the old content.
 TEST(SafeOutput, ReplacedFileKeepsWhatTheUserSet) {
   ScratchDir dir;
-  WriteFile(dir / "in.csv", kBoard);
+  WriteFile(dir / "in.csv", kSmallLog);
   WriteFile(dir / "kept.csv", kOldOutput);
   ASSERT_EQ(0, chmod((dir / "kept.csv").c_str(), 0640));
   ASSERT_EQ(0, mkdir((dir / "real").c_str(), 0755));
@@ -155,16 +147,16 @@ TEST(SafeOutput, ReplacedFileKeepsWhatTheUserSet) {
   EXPECT_EQ(0640u, ModeOf(dir / "new.csv"));
   EXPECT_EQ(0640u, ModeOf(dir / "real/new.csv"));
   EXPECT_EQ(0644u, ModeOf(dir / "real/target.csv"));
-  EXPECT_EQ((Folder{{"in.csv", kBoard},
-                    {"kept.csv", kListing},
-                    {"new.csv", kListing},
+  EXPECT_EQ((Folder{{"in.csv", kSmallLog},
+                    {"kept.csv", kSmallListing},
+                    {"new.csv", kSmallListing},
                     {"real", "<folder>"},
                     {"link.csv", "-> real/target.csv"},
                     {"dangling.csv", "-> real/new.csv"},
-                    {"hard.csv", kListing},
+                    {"hard.csv", kSmallListing},
                     {"other.csv", kOldOutput}}),
             FolderContents(dir.path()));
-  EXPECT_EQ((Folder{{"target.csv", kListing}, {"new.csv", kListing}}),
+  EXPECT_EQ((Folder{{"target.csv", kSmallListing}, {"new.csv", kSmallListing}}),
             FolderContents(dir / "real"));
 }
 
@@ -182,7 +174,7 @@ TEST(SafeOutput, OutputThatMayNotBeWritten) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    WriteFile(dir / "in.csv", kBoard);
+    WriteFile(dir / "in.csv", kSmallLog);
     WriteFile(dir / "ro.csv", kOldOutput);
     ASSERT_EQ(0, mkdir((dir / "locked").c_str(), 0755));
     WriteFile(dir / "locked/out.csv", kOldOutput);
@@ -269,11 +261,12 @@ TEST(SafeOutput, SignalHalfWayLeavesThePreviousOutput) {
 // An uninterrupted run of the same board does replace the output.
 TEST(SafeOutput, FinishedRunReplacesTheOutput) {
   ScratchDir dir;
-  WriteFile(dir / "in.csv", "#node,N1\n#con,U1,1,U2,3\n" + std::string("#all_list\n"));
+  WriteFile(dir / "in.csv", kSmallLog);
   WriteFile(dir / "out.csv", kOldOutput);
   RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path());
   EXPECT_EQ(0, run.status);
-  EXPECT_EQ((Folder{{"in.csv", kBoard}, {"out.csv", kListing}}), FolderContents(dir.path()));
+  EXPECT_EQ((Folder{{"in.csv", kSmallLog}, {"out.csv", kSmallListing}}),
+            FolderContents(dir.path()));
 }
 
 }  // namespace

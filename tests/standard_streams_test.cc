@@ -16,8 +16,6 @@
 
 namespace {
 
-using Folder = std::map<std::string, std::string>;
-
 // A board with one bad item, so that a read-error report is printed too.
 const char kBoard[] =
     "#node,N1\n#con,U1,1,U2,3\n#node,N2\n#con,U5,2,U1,2,U5,2\n#list,U1\n#all_list\n";

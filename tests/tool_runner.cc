@@ -17,6 +17,12 @@
 #include <thread>
 
 const char kBanner[] = "CSV(netlist log) -> CSV(connect list) converter Ver 1.00\n\n";
+const char kUsage[] =
+    "use:tavrin_csv in.csv out.csv\n"
+    "ex :tavrin_csv tavrin.csv conlist.csv\n";
+const char kSmallLog[] = "#node,N1\n#con,U1,1,U2,3\n#all_list\n";
+const char kSmallListing[] = "#module,U1\n,#port,1,N1,U2.3\n#module,U2\n,#port,3,N1,U1.1\n";
+const char kOldOutput[] = "#module,OLD\n";
 
 namespace {
 
@@ -225,8 +231,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-std::map<std::string, std::string> FolderContents(const std::string& path) {
-  std::map<std::string, std::string> contents;
+Folder FolderContents(const std::string& path) {
+  Folder contents;
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr)
     return contents;

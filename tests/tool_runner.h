@@ -82,9 +82,17 @@ void WriteFile(const std::string& path, const std::string& bytes);
 
 // Every entry of a folder (not "." and ".."), by name: a file's bytes, the
 // target of a symbolic link as "-> TARGET", and "<folder>" for a folder.
-std::map<std::string, std::string> FolderContents(const std::string& path);
+using Folder = std::map<std::string, std::string>;
+Folder FolderContents(const std::string& path);
 
 // The banner every run prints first.
 extern const char kBanner[];
+// The usage lines of a wrong command line.
+extern const char kUsage[];
+// A small board, the connection list it converts to, and an earlier
+// output that a run may replace.
+extern const char kSmallLog[];
+extern const char kSmallListing[];
+extern const char kOldOutput[];
 
 #endif  // TAVRIN_TESTS_TOOL_RUNNER_H_
