@@ -32,7 +32,7 @@ uint64_t Reduce(uint64_t value) {
 
 // Bytes from the system's random source; if it gives none, the clock and
 // the process mixed, which at least differ from run to run.
-uint64_t RandomPoint() {
+uint64_t RandomSeed() {
   uint64_t value = 0;
   if (getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value))
     return value;
@@ -43,57 +43,62 @@ uint64_t RandomPoint() {
   return value;
 }
 
+// The keys of the short form, one after another from the seed
+// (splitmix64: every output bit depends on every bit of the seed).
+uint64_t NextKey(uint64_t* state) {
+  uint64_t z = (*state += 0x9e3779b97f4a7c15u);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+  return z ^ (z >> 31);
+}
+
 }  // namespace
 
-KeyedHash_T::KeyedHash_T() : KeyedHash_T(RandomPoint()) {}
+KeyedHash_T::KeyedHash_T() : KeyedHash_T(RandomSeed()) {}
 
-KeyedHash_T::KeyedHash_T(uint64_t at) : point(Reduce(at)) {
+KeyedHash_T::KeyedHash_T(uint64_t seed) {
+  uint64_t state = seed;
+  for (uint64_t& key : keys)
+    key = NextKey(&state);
   // The point 0 (or 1) would make every name's hash its last piece (or the
   // sum of its pieces).
+  point = Reduce(NextKey(&state));
   if (point < 2)
     point += 2;
 }
 
 namespace {
 
-uint64_t Load32(const char* p) {
-  uint32_t value;
-  memcpy(&value, p, sizeof value);
+// The `count` (1 to 7) bytes at `p` as a little-endian integer, read
+// without touching a byte past them.
+uint64_t LoadPiece(const char* p, size_t count) {
+  uint64_t value = 0;
+  memcpy(&value, p, count);
   return value;
 }
 
-uint64_t Load64(const char* p) {
+// Seven bytes at `p`, read as eight.
+uint64_t LoadSeven(const char* p) {
   uint64_t value;
   memcpy(&value, p, sizeof value);
-  return value;
-}
-
-// The `count` (1 to 7) bytes at `p` as a little-endian integer, read
-// without touching a byte past them: two loads that overlap where needed.
-uint64_t LoadPiece(const char* p, size_t count) {
-  if (count >= 4)
-    return Load32(p) | Load32(p + count - 4) << (8 * (count - 4));
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
-  return uint64_t{b[0]} | uint64_t{b[count / 2]} << (8 * (count / 2)) |
-         uint64_t{b[count - 1]} << (8 * (count - 1));
+  return value & ((uint64_t{1} << 56) - 1);
 }
 
 }  // namespace
 
-uint64_t KeyedHash_T::Of(uint32_t scope, const char* text, size_t length) const {
+uint64_t KeyedHash_T::OfLong(uint32_t scope, const char* text, size_t length) const {
   // Horner's rule: the scope is the leading coefficient, then the pieces of
   // seven bytes, the last one zero-padded. Names hold no NUL byte, so two
   // different names differ in a piece or in their number of pieces: as
   // polynomials with a leading coefficient of at least 1, they differ. The
   // last step multiplies by the point once more, so that names whose
-  // pieces differ in low bits only (R1, R2) differ in every bit of the
-  // hash, the high ones that place them in a table included.
+  // pieces differ in low bits only differ in every bit of the hash, the
+  // high ones that place them in a table included.
   uint64_t hash = static_cast<uint64_t>(scope) + 1;
   size_t at = 0;
-  const uint64_t kSevenBytes = (uint64_t{1} << 56) - 1;
   // While more than seven bytes are left, eight can be read.
   for (; length - at > 7; at += 7)
-    hash = Step(hash, point, Load64(text + at) & kSevenBytes);
+    hash = Step(hash, point, LoadSeven(text + at));
   if (at < length)
     hash = Step(hash, point, LoadPiece(text + at, length - at));
   return Reduce(Step(hash, point, 0));

@@ -1,32 +1,90 @@
 // KeyedHash_T: a hash of names that no input can aim at.
 //
-// A name is read as a polynomial whose coefficients are its bytes, seven at
-// a time, and evaluated at a point drawn from the system's random source
-// for each run, in the field of integers modulo the prime 2^61 - 1. Two
-// different names of up to L pieces collide for at most L of the 2^61
-// points, so a set of names chosen without knowing the point collides no
-// more than random names do. Nothing the program writes depends on the
-// point: the tables that use the hash only find records, they never order
-// them.
+// Both of its forms draw their keys from a seed that the system's random
+// source gives each run, so a set of names chosen without knowing the seed
+// collides no more than random names do:
+// - a name of up to kShortBytes bytes (nearly every name) is a vector of
+//   32-bit words, zero-padded, and its hash the sum of each word times a
+//   key of its own, modulo 2^64, whose top bits are kept (multiply-shift:
+//   two different vectors agree in their top 32 bits for at most two in
+//   2^32 choices of the keys);
+// - a longer one is read as a polynomial whose coefficients are its bytes,
+//   seven at a time, evaluated at a point in the field of integers modulo
+//   the prime 2^61 - 1 (two different names of up to L pieces agree for at
+//   most L of the 2^61 points).
+// Nothing the program writes depends on the seed: the tables that use the
+// hash only find records, they never order them.
 
 #ifndef TAVRIN_INDEX_KEYED_HASH_H_
 #define TAVRIN_INDEX_KEYED_HASH_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class KeyedHash_T {
  public:
-  // A hash at a point drawn from the system's random source.
+  // A hash keyed by a seed drawn from the system's random source.
   KeyedHash_T();
-  // A hash at a given point (any value; it is reduced into the field).
-  explicit KeyedHash_T(uint64_t point);
+  // A hash keyed by `seed` (any value).
+  explicit KeyedHash_T(uint64_t seed);
 
   // The hash of the `length` bytes of `text` within `scope` (a number that
-  // keeps apart names of different owners); a value below 2^61 - 1.
-  uint64_t Of(uint32_t scope, const char* text, size_t length) const;
+  // keeps apart names of different owners); a value below 2^61 whose top
+  // 32 bits are the ones to place it by.
+  uint64_t Of(uint32_t scope, const char* text, size_t length) const {
+    return length <= kShortBytes ? OfShort(scope, text, length) : OfLong(scope, text, length);
+  }
+
+  // Names up to this long take the multiply-shift form.
+  static const size_t kShortBytes = 32;
 
  private:
+  static uint64_t Load64(const char* p) {
+    uint64_t value;
+    memcpy(&value, p, sizeof value);
+    return value;
+  }
+  static uint64_t Load32(const char* p) {
+    uint32_t value;
+    memcpy(&value, p, sizeof value);
+    return value;
+  }
+  // The `count` (0 to 8) bytes at `p` as a little-endian integer, read
+  // without touching a byte past them: loads that overlap where needed.
+  static uint64_t LoadUpTo8(const char* p, size_t count) {
+    if (count == 8)
+      return Load64(p);
+    if (count >= 4)
+      return Load32(p) | Load32(p + count - 4) << (8 * (count - 4));
+    if (count == 0)
+      return 0;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
+    return uint64_t{b[0]} | uint64_t{b[count / 2]} << (8 * (count / 2)) |
+           uint64_t{b[count - 1]} << (8 * (count - 1));
+  }
+  // `sum` plus the two 32-bit halves of `word`, each times its key.
+  static uint64_t AddWord(uint64_t sum, uint64_t word, const uint64_t* key) {
+    return sum + key[0] * (word & 0xFFFFFFFFu) + key[1] * (word >> 32);
+  }
+
+  uint64_t OfShort(uint32_t scope, const char* text, size_t length) const {
+    // Names hold no NUL byte, so two different names of up to kShortBytes
+    // differ in a word of their zero-padded vectors. The scope is a word
+    // of its own.
+    uint64_t sum = keys[0] + keys[1] * scope;
+    const uint64_t* key = keys + 2;
+    size_t at = 0;
+    for (; length - at > 8; at += 8, key += 2)
+      sum = AddWord(sum, Load64(text + at), key);
+    sum = AddWord(sum, LoadUpTo8(text + at, length - at), key);
+    // The top 32 bits of the sum as bits 29 to 60.
+    return sum >> 3;
+  }
+  uint64_t OfLong(uint32_t scope, const char* text, size_t length) const;
+
+  // keys[0] is added, keys[1] multiplies the scope, the rest the words.
+  uint64_t keys[2 + kShortBytes / 4];
   uint64_t point;
 };
 

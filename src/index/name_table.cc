@@ -13,8 +13,8 @@ const int kFirstBits = 6;
 
 NameTable_T::NameTable_T() : slots(size_t{1} << kFirstBits, Slot{0, 0, nullptr}), bits(kFirstBits), used(0) {}
 
-NameTable_T::NameTable_T(uint64_t point)
-    : hash(point), slots(size_t{1} << kFirstBits, Slot{0, 0, nullptr}), bits(kFirstBits), used(0) {}
+NameTable_T::NameTable_T(uint64_t seed)
+    : hash(seed), slots(size_t{1} << kFirstBits, Slot{0, 0, nullptr}), bits(kFirstBits), used(0) {}
 
 const char* NameTable_T::NameOf(const void* record) {
   return (*static_cast<velmo::sChar* const*>(record))->Get();

@@ -21,9 +21,9 @@
 class NameTable_T {
  public:
   NameTable_T();
-  // A table whose hash is evaluated at `point` (for tests: the results are
-  // the same at every point).
-  explicit NameTable_T(uint64_t point);
+  // A table whose hash is keyed by `seed` (for tests: the results are the
+  // same for every seed).
+  explicit NameTable_T(uint64_t seed);
 
   NameTable_T(const NameTable_T&) = delete;
   NameTable_T& operator=(const NameTable_T&) = delete;

@@ -25,7 +25,7 @@ void* Find(const NameTable_T& table, uint32_t scope, const std::string& name) {
 }
 
 // Every record added is found by its name in its scope, through many
-// growths of the table and at any point of the hash; names that differ in
+// growths of the table and for any seed of the hash; names that differ in
 // one byte, in case, by a prefix or a byte above 0x7F are different, and so
 // is one name in two scopes.
 TEST(NameTable, FindsEveryRecordInItsScope) {
@@ -33,8 +33,8 @@ TEST(NameTable, FindsEveryRecordInItsScope) {
   std::mt19937 random(3);
   for (int i = 0; i < 20000; ++i)
     names.push_back("P" + std::to_string(random()));
-  for (uint64_t point : {uint64_t{0x1236eb092265b1f7u}, uint64_t{0x0f1ca20c7311d8a5u}}) {
-    NameTable_T table(point);
+  for (uint64_t seed : {uint64_t{0x1236eb092265b1f7u}, uint64_t{0x0f1ca20c7311d8a5u}}) {
+    NameTable_T table(seed);
     std::vector<std::unique_ptr<Record>> records;
     for (uint32_t scope : {0u, 5u}) {
       for (const std::string& name : names) {
