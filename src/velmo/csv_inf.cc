@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "velmo/none.h"
+#include "velmo/xfgets.h"
 
 namespace velmo {
 
@@ -205,45 +210,85 @@ int32_t CsvInf_T::ReadRecord() {
 inline void CsvInf_T::StoreItem(char* text, size_t from, size_t to) {
   if (itemCount == itemCapacity && !GrowItems())
     return;
-  while (from < to && text[from] == ' ')
-    ++from;
-  while (to > from && text[to - 1] == ' ')
-    --to;
+  // Blanks at an item's ends are rare: one test passes over both ends.
+  if (text[from] == ' ' || (to > from && text[to - 1] == ' ')) {
+    while (from < to && text[from] == ' ')
+      ++from;
+    while (to > from && text[to - 1] == ' ')
+      --to;
+  }
+  // The terminator last: a store of a byte may change any field, so the
+  // fields are read before it.
+  const int32_t count = itemCount;
+  itemLengths[count] = static_cast<uint32_t>(to - from);
+  items[count] = from < to ? text + from : NONE;
+  itemCount = count + 1;
   text[to] = '\0';
-  itemLengths[itemCount] = static_cast<uint32_t>(to - from);
-  items[itemCount++] = from < to ? text + from : NONE;
 }
+
+namespace {
+
+// One bit for each of the 16 bytes at `p` that may end a plain run of
+// text: a comma, a quote, a control byte or 0x7F, a byte above 0x7F (text
+// itself in the UTF-8 reading: the caller looks at the byte's class). The
+// bytes are looked at 16 at a time, so a line costs a few instructions per
+// item rather than per byte. REQUIRES: 16 readable bytes at `p`.
+inline uint32_t MaybeStops(const char* p, const uint8_t* classes) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // As signed bytes, those above 0x7F are below 0x20 too.
+  const __m128i low = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+  const __m128i erase = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
+  const __m128i comma = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
+  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+  (void)classes;
+  return static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, erase), _mm_or_si128(comma, quote))));
+#else
+  uint32_t stops = 0;
+  for (int i = 0; i < 16; ++i)
+    stops |= static_cast<uint32_t>(classes[static_cast<unsigned char>(p[i])] != kText) << i;
+  return stops;
+#endif
+}
+
+}  // namespace
 
 // Splits the line in place at the commas outside quotes, cleaning it on the
 // way: each item is trimmed of blanks and gets its terminator where it
 // ends. Until the first quote no byte moves; from there on SplitQuoted goes
-// on. text[length] is the terminator.
+// on. text[length] is the terminator, and the reader leaves room to read
+// past it (see xFgets_T::kReadPast).
 void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
   itemCount = 0;
   size_t itemStart = 0;
-  size_t at = 0;
-  auto plain = [text, classes](size_t i) {
-    return classes[static_cast<unsigned char>(text[i])] == kText;
-  };
+  size_t at = 0;      // bytes before it are handled
+  size_t block = 0;   // the 16 bytes whose stops are in `stops`
+  uint32_t stops = MaybeStops(text, classes);
   for (;;) {
-    // Four bytes a step; each is read only when those before it were text,
-    // so the terminator stops the run.
-    while (plain(at) && plain(at + 1) && plain(at + 2) && plain(at + 3))
-      at += 4;
-    while (plain(at))
-      ++at;
-    if (at >= length)
+    while (stops == 0) {
+      block += 16;
+      stops = MaybeStops(text + block, classes);
+    }
+    const size_t stop = block + static_cast<size_t>(__builtin_ctz(stops));
+    stops &= stops - 1;
+    // Passed over already: the second byte of a double-byte character.
+    if (stop < at)
+      continue;
+    if (stop >= length)
       break;
-    switch (classes[static_cast<unsigned char>(text[at])]) {
+    switch (classes[static_cast<unsigned char>(text[stop])]) {
+      case kText:
+        break;
       case kComma:
-        StoreItem(text, itemStart, at);
-        itemStart = ++at;
+        StoreItem(text, itemStart, stop);
+        itemStart = at = stop + 1;
         break;
       case kQuote:
-        SplitQuoted(text, length, classes, itemStart, at);
+        SplitQuoted(text, length, classes, itemStart, stop);
         return;
       default:
-        at = CleanByte(text, at);
+        at = CleanByte(text, stop);
         break;
     }
   }
@@ -351,12 +396,13 @@ char* CsvInf_T::CleanUtf8(char* line, size_t* lengthOut) {
   return out;
 }
 
-// `repaired` with room for `bytes` bytes, its old content lost.
+// `repaired` with room for `bytes` bytes, its old content lost, and room
+// to read past them as past a line the reader hands out.
 char* CsvInf_T::RepairBuffer(size_t bytes) {
   if (bytes > repairedCapacity) {
     size_t grown = repairedCapacity * 2 > bytes ? repairedCapacity * 2 : bytes;
     delete[] repaired;
-    repaired = new char[grown];
+    repaired = new char[grown + xFgets_T::kReadPast]();
     repairedCapacity = grown;
   }
   return repaired;

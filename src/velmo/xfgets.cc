@@ -49,7 +49,7 @@ bool xFgets_T::Fill(FILE* stream) {
   if (lastBlock)
     return false;
   if (readBuf == nullptr)
-    readBuf = new char[kReadBlock];
+    readBuf = new char[kReadBlock + kReadPast]();
   size_t got = fread(readBuf, 1, kReadBlock, stream);
   if (got == 0) {
     if (ferror(stream))
@@ -86,7 +86,7 @@ void xFgets_T::Keep(const char* bytes, size_t count) {
     size_t grown = lineCapacity > 0 ? lineCapacity : static_cast<size_t>(chunkSize);
     while (lineLength + count > grown)
       grown *= 2;
-    char* bigger = new char[grown + 1];
+    char* bigger = new char[grown + 1 + kReadPast]();
     if (lineLength > 0)
       memcpy(bigger, lineBuf, lineLength);  // lineBuf is null until it first grows
     delete[] lineBuf;
@@ -108,7 +108,7 @@ char* xFgets_T::Gets(FILE* stream) {
         eofFlag = 1;
         if (lineBuf == nullptr) {
           lineCapacity = static_cast<size_t>(chunkSize);
-          lineBuf = new char[lineCapacity + 1];
+          lineBuf = new char[lineCapacity + 1 + kReadPast]();
         }
         lineBuf[lineLength] = '\0';
         return lineBuf;

@@ -30,8 +30,12 @@ class xFgets_T {
   // The whole next line without its LF, followed by a terminator; an empty
   // text when the read finds nothing at all (which ends the input); null on
   // every call after the input has ended. The text is the caller's to change
-  // (up to its terminator) until the next call.
+  // (up to its terminator) until the next call. At least kReadPast bytes
+  // after the terminator may be read (their values are not the line's), so
+  // that a scan may look at a block of bytes at a time.
   char* Gets(FILE* stream);
+
+  static const size_t kReadPast = 16;
 
   // Bytes in the line Gets last returned; it may hold NUL bytes, so its
   // length is not strlen's.

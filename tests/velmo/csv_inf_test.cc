@@ -218,6 +218,39 @@ TEST(CsvInf_T, LongLineIsOneRecord) {
   EXPECT_EQ(std::vector<Record>{expected}, ReadAll(line));
 }
 
+// Lines are looked at a block of bytes at a time: what stands on either
+// side of a block's edge (a pair cut by it, a comma, a cleaned byte, a
+// quote, a UTF-8 sequence) reads as anywhere else.
+TEST(CsvInf_T, ReadsAlikeAtEveryPlaceOfALine) {
+  struct Case {
+    const char* name;
+    std::string part;      // after the run of "a"
+    std::string expected;  // the first item after the run
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {"Shift-JIS pair", "\x82\xA0", "\x82\xA0", false},
+      {"pair with a second byte below 0x80", "\x95\x5C", "\x95\x5C", false},
+      {"control byte", "\x01" "b", " b", false},
+      {"lone byte above 0x7F", "\xA0" "b", " b", false},
+      {"quoted comma", "\"c,d\"", " c,d", false},
+      {"blanks", "  ", "", false},
+      {"UTF-8 sequence", "\xE2\x82\xAC", "\xE2\x82\xAC", true},
+  };
+  for (const Case& c : cases) {
+    for (size_t run = 0; run < 40; ++run) {
+      std::string item = std::string(run, 'a') + c.expected;
+      while (!item.empty() && item.front() == ' ')
+        item.erase(0, 1);
+      while (!item.empty() && item.back() == ' ')
+        item.pop_back();
+      const std::vector<Record> expected = {{item.empty() ? kNone : item, "z"}, {"y"}};
+      EXPECT_EQ(expected, ReadAll(std::string(run, 'a') + c.part + ",z\ny", c.utf8))
+          << c.name << " after " << run << " bytes";
+    }
+  }
+}
+
 TEST(CsvInf_T, ManyDoubledQuotes) {
   const size_t pairs = 200000;
   std::string line = "\"";
