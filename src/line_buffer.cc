@@ -28,15 +28,14 @@ constexpr StopBytes MakeStopBytes() {
 
 constexpr StopBytes kStops = MakeStopBytes();
 
-// The length of `name` when it holds no comma and no quote, else SIZE_MAX.
+}  // namespace
+
 size_t PlainLength(const char* name) {
   size_t size = 0;
   while (!kStops.at[static_cast<unsigned char>(name[size])])
     ++size;
   return name[size] == '\0' ? size : SIZE_MAX;
 }
-
-}  // namespace
 
 bool NeedsQuotes(const char* name) {
   return PlainLength(name) == SIZE_MAX;
@@ -58,16 +57,14 @@ LineBuffer_T::~LineBuffer_T() {
 
 void LineBuffer_T::Clear() {
   length = 0;
-  if (capacity > 0)
-    text[0] = '\0';
 }
 
 void LineBuffer_T::Grow(size_t more) {
   size_t grown = capacity > 0 ? capacity : kStartCapacity;
-  while (length + more >= grown)
+  while (length + more + kRoom > grown)
     grown *= 2;
   char* bigger = new char[grown];
-  memcpy(bigger, text, length + 1);
+  memcpy(bigger, text, length);
   if (capacity > 0)
     delete[] text;
   text = bigger;

@@ -26,8 +26,12 @@ class LineBuffer_T {
   LineBuffer_T(const LineBuffer_T&) = delete;
   LineBuffer_T& operator=(const LineBuffer_T&) = delete;
 
-  // The text so far, NUL-terminated.
-  const char* Get() const { return text; }
+  // The text so far, NUL-terminated (the terminator is written here, not
+  // by every addition).
+  const char* Get() const {
+    text[length] = '\0';
+    return text;
+  }
   size_t Length() const { return length; }
   bool Empty() const { return length == 0; }
 
@@ -37,12 +41,39 @@ class LineBuffer_T {
   // Appends `bytes` as they stand.
   void Add(const char* bytes);
   void Add(const char* bytes, size_t count) {
-    if (length + count >= capacity)
+    if (length + count + kRoom > capacity)
       Grow(count);
     velmo::CopyShort(text + length, bytes, count);
     length += count;
-    text[length] = '\0';
   }
+
+  // Appends pieces of a known total size: Room(most) makes room for up to
+  // `most` bytes once, then the writer copies the pieces in, keeping the
+  // text's end in hand rather than in the buffer; the text ends where the
+  // writer left off when it is destroyed. Nothing else is added to the
+  // buffer while a writer lives.
+  class Writer_T {
+   public:
+    Writer_T(LineBuffer_T* buffer, size_t most) : line(buffer) {
+      if (line->length + most + kRoom > line->capacity)
+        line->Grow(most);
+      end = line->text + line->length;
+    }
+    ~Writer_T() { line->length = static_cast<size_t>(end - line->text); }
+
+    Writer_T(const Writer_T&) = delete;
+    Writer_T& operator=(const Writer_T&) = delete;
+
+    void Add(const char* bytes, size_t count) {
+      velmo::CopyShort(end, bytes, count);
+      end += count;
+    }
+    void Add(char byte) { *end++ = byte; }
+
+   private:
+    LineBuffer_T* line;
+    char* end;
+  };
 
   // Appends `name` as one CSV field.
   void AddField(const char* name);
@@ -52,6 +83,10 @@ class LineBuffer_T {
   void AddField(const char* first, char separator, const char* second);
 
  private:
+  // The room kept past the end, for the terminator.
+  static const size_t kRoom = 1;
+
+  // Makes room for `more` bytes and kRoom past them.
   void Grow(size_t more);
   void AddEscaped(const char* name);
 
@@ -62,5 +97,9 @@ class LineBuffer_T {
 
 // True when `name` holds a comma or a double quote.
 bool NeedsQuotes(const char* name);
+
+// The length of `name` when it is written as it stands (it holds no comma
+// and no double quote), else SIZE_MAX.
+size_t PlainLength(const char* name);
 
 #endif  // TAVRIN_LINE_BUFFER_H_

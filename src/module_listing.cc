@@ -54,12 +54,13 @@ struct FormattedEntry_T {
 // The state of one listing.
 class Listing_T {
  public:
-  Listing_T(NetlistIndex_T* netlist, uint32_t batchCount, int32_t mostEntries, const char* mark)
+  Listing_T(NetlistIndex_T* netlist, uint32_t batchCount, int32_t listMax, const char* mark)
       : index(netlist),
         formattedAt(batchCount, kNotFormatted),
-        shown(mostEntries == 0 ? SIZE_MAX : static_cast<size_t>(mostEntries) + 1),
-        listMax(mostEntries),
-        cutOffMark(mark) {
+        shown(listMax == 0 ? SIZE_MAX : static_cast<size_t>(listMax) + 1),
+        mostEntries(listMax == 0 ? SIZE_MAX : static_cast<size_t>(listMax)),
+        cutOffMark(mark),
+        cutOffLength(strlen(mark)) {
     batches.reserve(batchCount);
     entries.reserve(netlist->MemberCount(shown));
   }
@@ -84,8 +85,9 @@ class Listing_T {
   std::vector<FormattedEntry_T> entries;
   LineBuffer_T texts;
   size_t shown;                     // members formatted per batch
-  int32_t listMax;
+  size_t mostEntries;               // on one line (SIZE_MAX: no limit)
   const char* cutOffMark;
+  size_t cutOffLength;
 };
 
 const FormattedBatch_T& Listing_T::Formatted(const node_T* port) {
@@ -120,9 +122,12 @@ void Listing_T::Format(const node_T* port) {
 }
 
 void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out) {
-  out->Add(",#port,", 7);
-  out->AddField(port->port->Get());
-  out->Add(",", 1);
+  const char* name = port->port->Get();
+  const size_t nameLength = PlainLength(name);
+  if (nameLength == SIZE_MAX) {
+    out->Add(",#port,", 7);
+    out->AddField(name);
+  }
   const FormattedBatch_T& batch = Formatted(port);
   const char* text = texts.Get();
   // The line's own module, among the entries or past them (names are
@@ -130,25 +135,37 @@ void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T
   size_t own = 0;
   while (own < batch.entryCount && entries[batch.firstEntry + own].member != mod)
     ++own;
-  const size_t most = listMax == 0 ? SIZE_MAX : static_cast<size_t>(listMax);
-  // The net and the entries before the own one, in one piece.
-  size_t written = own < most ? own : most;
-  size_t end = written == 0 ? batch.text + batch.netLength : EntryEnd(batch, written - 1);
-  out->Add(text + batch.text, end - batch.text);
-  // Then the entries after it, up to the most a line shows.
-  if (written < most && own + 1 < batch.entryCount) {
-    size_t after = batch.entryCount - own - 1;
-    if (after > most - written)
-      after = most - written;
+  // The net and the entries before the own one, in one piece; then the
+  // entries after it, up to the most a line shows.
+  size_t written = own < mostEntries ? own : mostEntries;
+  const size_t end = written == 0 ? batch.text + batch.netLength : EntryEnd(batch, written - 1);
+  size_t after = 0;
+  size_t afterStart = 0;
+  if (written < mostEntries && own + 1 < batch.entryCount) {
+    after = batch.entryCount - own - 1;
+    if (after > mostEntries - written)
+      after = mostEntries - written;
+    afterStart = entries[batch.firstEntry + own + 1].start;
+  }
+  const size_t afterEnd = after == 0 ? afterStart : EntryEnd(batch, own + after);
+  const bool plain = nameLength != SIZE_MAX;
+  LineBuffer_T::Writer_T line(out, (plain ? 7 + nameLength : 0) + 2 + (end - batch.text) +
+                                       (afterEnd - afterStart) + cutOffLength + 1);
+  if (plain) {
+    line.Add(",#port,", 7);
+    line.Add(name, nameLength);
+  }
+  line.Add(',');
+  line.Add(text + batch.text, end - batch.text);
+  if (after > 0) {
     if (written > 0)
-      out->Add(",", 1);
-    size_t start = entries[batch.firstEntry + own + 1].start;
-    out->Add(text + start, EntryEnd(batch, own + after) - start);
+      line.Add(',');
+    line.Add(text + afterStart, afterEnd - afterStart);
     written += after;
   }
-  if (written == most)
-    out->Add(cutOffMark);
-  out->Add("\n", 1);
+  if (written == mostEntries)
+    line.Add(cutOffMark, cutOffLength);
+  line.Add('\n');
 }
 
 }  // namespace

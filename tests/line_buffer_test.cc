@@ -54,4 +54,23 @@ TEST(LineBuffer_T, GrowsAndClears) {
   EXPECT_STREQ("x", line.Get());
 }
 
+// A writer makes room for its pieces once, however full the buffer is,
+// and the text ends where the writer left off, not at the room it asked for.
+TEST(LineBuffer_T, WriterAppendsPieces) {
+  LineBuffer_T line;
+  std::string expected;
+  const std::string longPiece(40, 'x');
+  for (int i = 0; i < 3000; ++i) {
+    LineBuffer_T::Writer_T writer(&line, 2 + longPiece.size() + 10);
+    writer.Add(',');
+    writer.Add(longPiece.data(), static_cast<size_t>(i % 41));
+    writer.Add("ab", 2);
+    expected += ',' + longPiece.substr(0, static_cast<size_t>(i % 41)) + "ab";
+  }
+  line.Add("|", 1);
+  expected += '|';
+  EXPECT_EQ(expected.size(), line.Length());
+  EXPECT_EQ(expected, line.Get());
+}
+
 }  // namespace
