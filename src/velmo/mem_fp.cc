@@ -222,10 +222,17 @@ void* MEM_FP::Insert() {
 
 void* MEM_FP::Append() {
   void* element = takeData(key);
-  MemNode_T* node = NewNode();
+  MemNode_T* node = static_cast<MemNode_T*>(allocNode(static_cast<int32_t>(sizeof(MemNode_T))));
+  node->prev = tail;
+  node->next = NONE;
   node->data = element;
-  cursor = tail;
-  LinkAfter(node);
+  if (tail == NONE)
+    head = node;
+  else
+    tail->next = node;
+  tail = node;
+  cursor = node;
+  ++count;
   // An unordered list is never searched through an index.
   if (ordered) {
     DropIndex();
@@ -314,6 +321,9 @@ uint64_t MEM_FP::KeyOf(void* element) const {
 void MEM_FP::MergeSort(std::vector<void*>* order) {
   std::vector<Keyed_T> added;
   std::vector<Keyed_T> scratch;
+  added.reserve(static_cast<size_t>(count));
+  if (order != nullptr)
+    order->reserve(static_cast<size_t>(count));
   for (MemNode_T* at = firstUnordered; at != NONE; at = at->next)
     added.push_back(Keyed_T{KeyOf(at->data), at});
   SortKeyed(&added, names ? NamesBefore : nullptr, &scratch);

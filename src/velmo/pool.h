@@ -31,15 +31,16 @@ struct FreeBlock {
 };
 
 struct State {
-  char* bump;     // next never-used byte of the newest slab
-  char* bumpEnd;
+  char* bump;     // next never-used byte of the newest slab (null, as
+  char* bumpEnd;  // bumpEnd, while the pool holds no slab)
   FreeBlock* freeBlocks[kPoolMax / kGrain];
   size_t live;    // objects handed out and not yet released
 };
 extern State state;
 
+// REQUIRES: bytes >= 1.
 inline size_t ClassOf(size_t bytes) {
-  return bytes == 0 ? 0 : (bytes - 1) / kGrain;
+  return (bytes - 1) / kGrain;
 }
 
 // A new slab, and an object of `objectSize` bytes from it.
@@ -50,7 +51,8 @@ void ReleaseSlabs();
 }  // namespace pool_detail
 
 // Storage for `bytes` (1 to kPoolMax) bytes, aligned to 8 bytes (enough
-// for pointers and integers, all these objects hold).
+// for pointers and integers, all these objects hold). REQUIRES: 1 <= bytes
+// <= kPoolMax.
 inline void* PoolAlloc(size_t bytes) {
 #if defined(TAVRIN_SANITIZED)
   // Under the sanitizers every object gets storage of its own, so that a
@@ -66,7 +68,7 @@ inline void* PoolAlloc(size_t bytes) {
     return block;
   }
   size_t objectSize = (index + 1) * kGrain;
-  if (state.bump != nullptr && objectSize <= static_cast<size_t>(state.bumpEnd - state.bump)) {
+  if (objectSize <= static_cast<size_t>(state.bumpEnd - state.bump)) {
     void* object = state.bump;
     state.bump += objectSize;
     return object;
@@ -75,7 +77,8 @@ inline void* PoolAlloc(size_t bytes) {
 #endif
 }
 
-// Releases storage that PoolAlloc gave for `bytes` bytes.
+// Releases storage that PoolAlloc gave for `bytes` bytes. REQUIRES: the
+// same `bytes`.
 inline void PoolFree(void* storage, size_t bytes) {
 #if defined(TAVRIN_SANITIZED)
   (void)bytes;
@@ -95,6 +98,7 @@ inline void PoolFree(void* storage, size_t bytes) {
 // pool. It adds nothing to the record's layout.
 struct PoolObject {
   static void* operator new(size_t bytes) {
+    // A derived type is never empty, so `bytes` is at least 1.
     return bytes <= kPoolMax ? PoolAlloc(bytes) : ::operator new(bytes);
   }
   static void operator delete(void* storage, size_t bytes) {
