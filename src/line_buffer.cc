@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "velmo/large_alloc.h"
+
 namespace {
 
 const size_t kStartCapacity = 64;
@@ -52,7 +54,7 @@ LineBuffer_T::LineBuffer_T(LineBuffer_T&& other) noexcept
 
 LineBuffer_T::~LineBuffer_T() {
   if (capacity > 0)
-    delete[] text;
+    velmo::LargeFree(text, capacity);
 }
 
 void LineBuffer_T::Clear() {
@@ -63,10 +65,12 @@ void LineBuffer_T::Grow(size_t more) {
   size_t grown = capacity > 0 ? capacity : kStartCapacity;
   while (length + more + kRoom > grown)
     grown *= 2;
-  char* bigger = new char[grown];
+  // A listing's texts reach megabytes: they may take huge pages (the
+  // capacity is a power of two, which the large blocks suit).
+  char* bigger = static_cast<char*>(velmo::LargeAlloc(grown));
   memcpy(bigger, text, length);
   if (capacity > 0)
-    delete[] text;
+    velmo::LargeFree(text, capacity);
   text = bigger;
   capacity = grown;
 }

@@ -46,7 +46,7 @@ void* NameTable_T::Find(uint32_t scope, const char* name, size_t length) const {
 // not rehashed at every doubling; twice from then on, to spare memory.
 void NameTable_T::Grow() {
   const int more = bits < 16 ? 2 : 1;
-  std::vector<Slot> old(slots.size() << more, Slot{0, 0, nullptr});
+  Slots old(slots.size() << more, Slot{0, 0, nullptr});
   old.swap(slots);
   bits += more;
   const size_t mask = slots.size() - 1;

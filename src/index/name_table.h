@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "index/keyed_hash.h"
+#include "velmo/large_alloc.h"
 
 class NameTable_T {
  public:
@@ -57,7 +58,8 @@ class NameTable_T {
   void Grow();
 
   KeyedHash_T hash;
-  std::vector<Slot> slots;  // size 2^bits
+  using Slots = std::vector<Slot, velmo::LargeAllocator_T<Slot>>;
+  Slots slots;  // size 2^bits
   int bits;
   size_t used;
 };
