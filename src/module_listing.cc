@@ -36,53 +36,48 @@ const size_t kPieceBytes = size_t{64} * 1024;
 // its lines list the same modules with the same connecting ports; only the
 // line's own module is left out, so the first listMax + 1 members are all a
 // line can show, and a line is at most two pieces of this text.
+//
+// An entry is "MODULE.PORT", or the module alone when it has no port on the
+// net (all its pairs in the batch were duplicates). A batch's entries are
+// numbered from `firstEntry` in the listing's arrays of entry members and
+// entry ends; each entry after the first begins just after the comma that
+// ends the one before.
 struct FormattedBatch_T {
   size_t text;         // where its text begins in the listing's texts
   uint32_t netLength;  // its net field and comma
   uint32_t entryCount;
-  size_t firstEntry;   // where its entries begin in the listing's entries
+  size_t firstEntry;
 };
 
-// One member's entry: "MODULE.PORT", or the module alone when it has no
-// port on the net (all its pairs in the batch were duplicates).
-struct FormattedEntry_T {
-  const mod_T* member;
-  size_t start;        // where its text begins in the listing's texts
-  size_t length;
-};
-
-// The state of one listing.
+// The state of one listing. Every batch is formatted up front, in batch
+// order, so that a port line finds its batch by number, and the members a
+// line looks through lie side by side.
 class Listing_T {
  public:
-  Listing_T(NetlistIndex_T* netlist, uint32_t batchCount, int32_t listMax, const char* mark)
+  Listing_T(NetlistIndex_T* netlist, int32_t listMax, const char* mark)
       : index(netlist),
-        formattedAt(batchCount, kNotFormatted),
         shown(listMax == 0 ? SIZE_MAX : static_cast<size_t>(listMax) + 1),
         mostEntries(listMax == 0 ? SIZE_MAX : static_cast<size_t>(listMax)),
         cutOffMark(mark),
         cutOffLength(strlen(mark)) {
-    batches.reserve(batchCount);
-    entries.reserve(netlist->MemberCount(shown));
+    const size_t entries = netlist->MemberCount(shown);
+    batches.reserve(netlist->Batches().size());
+    entryMembers.reserve(entries);
+    entryEnds.reserve(entries);
+    for (const batch_T* batch : netlist->Batches())
+      Format(batch);
   }
 
   // The line of `port`, a port of `mod`, appended to `out`.
   void WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out);
 
  private:
-  static constexpr size_t kNotFormatted = SIZE_MAX;
-
-  const FormattedBatch_T& Formatted(const node_T* port);
-  void Format(const node_T* port);
-  // Where entry `i` of `batch` ends in the texts.
-  size_t EntryEnd(const FormattedBatch_T& batch, size_t i) const {
-    const FormattedEntry_T& entry = entries[batch.firstEntry + i];
-    return entry.start + entry.length;
-  }
+  void Format(const batch_T* batch);
 
   NetlistIndex_T* index;
-  std::vector<size_t> formattedAt;  // by batch number: its place in `batches`
-  std::vector<FormattedBatch_T> batches;
-  std::vector<FormattedEntry_T> entries;
+  std::vector<FormattedBatch_T> batches;     // by batch number
+  std::vector<const mod_T*> entryMembers;    // by entry
+  std::vector<size_t> entryEnds;             // by entry: where its text ends
   LineBuffer_T texts;
   size_t shown;                     // members formatted per batch
   size_t mostEntries;               // on one line (SIZE_MAX: no limit)
@@ -90,32 +85,24 @@ class Listing_T {
   size_t cutOffLength;
 };
 
-const FormattedBatch_T& Listing_T::Formatted(const node_T* port) {
-  if (formattedAt[port->batch] == kNotFormatted) {
-    formattedAt[port->batch] = batches.size();
-    Format(port);
-  }
-  return batches[formattedAt[port->batch]];
-}
-
-void Listing_T::Format(const node_T* port) {
-  FormattedBatch_T batch{texts.Length(), 0, 0, entries.size()};
-  texts.AddField(port->net->Get());
+void Listing_T::Format(const batch_T* source) {
+  FormattedBatch_T batch{texts.Length(), 0, 0, entryMembers.size()};
+  texts.AddField(source->net->Get());
   texts.Add(",", 1);
   batch.netLength = static_cast<uint32_t>(texts.Length() - batch.text);
-  MEM_FP* members = port->members;
+  MEM_FP* members = source->members;
   for (members->First(); members->Node() != NONE && batch.entryCount < shown;
        members->Next()) {
     mod_T* member = static_cast<mod_T*>(members->Data());
-    node_T* connecting = index->ConnectingPort(port, batch.entryCount, member);
+    node_T* connecting = index->ConnectingPort(source, batch.entryCount, member);
     if (batch.entryCount > 0)
       texts.Add(",", 1);
-    size_t start = texts.Length();
     if (connecting == NONE)
       texts.AddField(member->name->Get());
     else
       texts.AddField(member->name->Get(), '.', connecting->port->Get());
-    entries.push_back(FormattedEntry_T{member, start, texts.Length() - start});
+    entryMembers.push_back(member);
+    entryEnds.push_back(texts.Length());
     ++batch.entryCount;
   }
   batches.push_back(batch);
@@ -128,26 +115,29 @@ void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T
     out->Add(",#port,", 7);
     out->AddField(name);
   }
-  const FormattedBatch_T& batch = Formatted(port);
-  const char* text = texts.Get();
+  const FormattedBatch_T& batch = batches[port->batch];
+  const mod_T* const* members = entryMembers.data() + batch.firstEntry;
+  const size_t* ends = entryEnds.data() + batch.firstEntry;
   // The line's own module, among the entries or past them (names are
   // unique among modules, so the record is the module).
   size_t own = 0;
-  while (own < batch.entryCount && entries[batch.firstEntry + own].member != mod)
+  while (own < batch.entryCount && members[own] != mod)
     ++own;
   // The net and the entries before the own one, in one piece; then the
   // entries after it, up to the most a line shows.
   size_t written = own < mostEntries ? own : mostEntries;
-  const size_t end = written == 0 ? batch.text + batch.netLength : EntryEnd(batch, written - 1);
+  const size_t end = written == 0 ? batch.text + batch.netLength : ends[written - 1];
   size_t after = 0;
   size_t afterStart = 0;
+  size_t afterEnd = 0;
   if (written < mostEntries && own + 1 < batch.entryCount) {
     after = batch.entryCount - own - 1;
     if (after > mostEntries - written)
       after = mostEntries - written;
-    afterStart = entries[batch.firstEntry + own + 1].start;
+    afterStart = ends[own] + 1;
+    afterEnd = ends[own + after];
   }
-  const size_t afterEnd = after == 0 ? afterStart : EntryEnd(batch, own + after);
+  const char* text = texts.Get();
   const bool plain = nameLength != SIZE_MAX;
   LineBuffer_T::Writer_T line(out, (plain ? 7 + nameLength : 0) + 2 + (end - batch.text) +
                                        (afterEnd - afterStart) + cutOffLength + 1);
@@ -171,8 +161,7 @@ void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T
 }  // namespace
 
 void NetCsvInf_T::DoAllList(velmo::CsvInf_T* csv) {
-  Listing_T listing(&index, batchCount, listMax,
-                  csv->ReadsUtf8() ? kUtf8CutOffMark : kShiftJisCutOffMark);
+  Listing_T listing(&index, listMax, csv->ReadsUtf8() ? kUtf8CutOffMark : kShiftJisCutOffMark);
   LineBuffer_T out;
   ModuleWalk_T walk(index.ModulesInOrder(), true);
   mod_T* mod;

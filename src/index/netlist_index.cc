@@ -57,6 +57,7 @@ void NetlistIndex_T::SortByName(std::vector<mod_T*>* mods) {
     return;
   }
   byName.clear();
+  byName.reserve(count);
   for (mod_T* mod : *mods)
     byName.push_back(velmo::Keyed_T{prefixOf[mod->id], mod});
   velmo::SortKeyed(&byName, ModuleNamesBefore, &scratch);
@@ -115,10 +116,10 @@ size_t NetlistIndex_T::MemberCount(size_t most) const {
   return count;
 }
 
-node_T* NetlistIndex_T::ConnectingPort(const node_T* port, size_t position, mod_T* member) {
-  const uint32_t net = NetOf(port);
+node_T* NetlistIndex_T::ConnectingPort(const batch_T* batch, size_t position, mod_T* member) {
+  const uint32_t net = netOf[batch->number];
   if (batchesOnNet[net] == 1)
-    return firstPorts[firstPortsAt[port->batch] + position];
+    return firstPorts[firstPortsAt[batch->number] + position];
   return FirstOnNet(member, net);
 }
 

@@ -79,11 +79,11 @@ class NetlistIndex_T {
   // none (every pair of it in the batches on that net was a duplicate).
   node_T* FirstOnNet(mod_T* mod, uint32_t net);
 
-  // The first port, in port order, on `port`'s net of `member`, the
-  // `position`th member of `port`'s batch (counted from 0); NONE when it
+  // The first port, in port order, on `batch`'s net of `member`, the
+  // `position`th member of the (closed) batch, counted from 0; NONE when it
   // has none. On a net of one batch this is the member's first port in
-  // that batch, noted when the batch was made.
-  node_T* ConnectingPort(const node_T* port, size_t position, mod_T* member);
+  // that batch, noted when the batch was closed.
+  node_T* ConnectingPort(const batch_T* batch, size_t position, mod_T* member);
 
   // Fills `unwritten` with the ports of `mod` on net `net` that table
   // `table` has not written (done != table), in port order. REQUIRES: the

@@ -105,10 +105,10 @@ TEST(NetlistIndex, FirstPortOnANet) {
   EXPECT_EQ(NONE, index.FirstOnNet(v, m));
   // M has one batch, whose members are U, V, Z: the two without a port
   // there have none to connect through; N's two batches go by the net.
-  EXPECT_EQ(NONE, index.ConnectingPort(z, 0, u));
-  EXPECT_EQ(NONE, index.ConnectingPort(z, 1, v));
-  EXPECT_EQ(z, index.ConnectingPort(z, 2, model.Module("Z")));
-  EXPECT_STREQ("p05", index.ConnectingPort(x, 0, u)->port->Get());
+  EXPECT_EQ(NONE, index.ConnectingPort(index.BatchOf(z), 0, u));
+  EXPECT_EQ(NONE, index.ConnectingPort(index.BatchOf(z), 1, v));
+  EXPECT_EQ(z, index.ConnectingPort(index.BatchOf(z), 2, model.Module("Z")));
+  EXPECT_STREQ("p05", index.ConnectingPort(index.BatchOf(x), 0, u)->port->Get());
 }
 
 // The unwritten ports of a module on a net, in port order. Once a table
