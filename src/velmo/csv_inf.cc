@@ -228,27 +228,30 @@ inline void CsvInf_T::StoreItem(char* text, size_t from, size_t to) {
 
 namespace {
 
-// One bit for each of the 16 bytes at `p` that may end a plain run of
-// text: a comma, a quote, a control byte or 0x7F, a byte above 0x7F (text
-// itself in the UTF-8 reading: the caller looks at the byte's class). The
-// bytes are looked at 16 at a time, so a line costs a few instructions per
-// item rather than per byte. REQUIRES: 16 readable bytes at `p`.
-inline uint32_t MaybeStops(const char* p, const uint8_t* classes) {
+// The bytes among the 16 at `p` that end a plain run of text, one bit
+// each: in `commas` the commas; in `others` the quotes, control bytes,
+// 0x7F and bytes above 0x7F (text itself in the UTF-8 reading: the caller
+// looks at the byte's class). The bytes are looked at 16 at a time, so a
+// line costs a few instructions per item rather than per byte. REQUIRES:
+// 16 readable bytes at `p`.
+inline void FindStops(const char* p, const uint8_t* classes, uint32_t* commas, uint32_t* others) {
 #if defined(__SSE2__)
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // As signed bytes, those above 0x7F are below 0x20 too.
   const __m128i low = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
   const __m128i erase = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
-  const __m128i comma = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
   const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
   (void)classes;
-  return static_cast<uint32_t>(
-      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, erase), _mm_or_si128(comma, quote))));
+  *commas = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+  *others = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, erase), quote)));
 #else
-  uint32_t stops = 0;
-  for (int i = 0; i < 16; ++i)
-    stops |= static_cast<uint32_t>(classes[static_cast<unsigned char>(p[i])] != kText) << i;
-  return stops;
+  *commas = 0;
+  *others = 0;
+  for (int i = 0; i < 16; ++i) {
+    const uint8_t kind = classes[static_cast<unsigned char>(p[i])];
+    *commas |= static_cast<uint32_t>(kind == kComma) << i;
+    *others |= static_cast<uint32_t>(kind != kText && kind != kComma) << i;
+  }
 #endif
 }
 
@@ -259,36 +262,46 @@ inline uint32_t MaybeStops(const char* p, const uint8_t* classes) {
 // ends. Until the first quote no byte moves; from there on SplitQuoted goes
 // on. text[length] is the terminator, and the reader leaves room to read
 // past it (see xFgets_T::kReadPast).
+//
+// The stops are taken in order, so the terminator is met before any byte
+// past it; and no comma is the second byte of a double-byte character, so a
+// comma is always an item's end.
 void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
   itemCount = 0;
   size_t itemStart = 0;
-  size_t at = 0;      // bytes before it are handled
-  size_t block = 0;   // the 16 bytes whose stops are in `stops`
-  uint32_t stops = MaybeStops(text, classes);
+  size_t at = 0;      // bytes before it are cleaned
+  size_t block = 0;   // the 16 bytes whose stops are in hand
+  uint32_t commas;
+  uint32_t others;
+  FindStops(text, classes, &commas, &others);
   for (;;) {
-    while (stops == 0) {
+    while ((commas | others) == 0) {
       block += 16;
-      stops = MaybeStops(text + block, classes);
+      FindStops(text + block, classes, &commas, &others);
     }
+    const uint32_t stops = commas | others;
+    const uint32_t first = stops & (0u - stops);
     const size_t stop = block + static_cast<size_t>(__builtin_ctz(stops));
-    stops &= stops - 1;
+    if ((commas & first) != 0) {
+      commas ^= first;
+      StoreItem(text, itemStart, stop);
+      itemStart = stop + 1;
+      continue;
+    }
+    others ^= first;
     // Passed over already: the second byte of a double-byte character.
     if (stop < at)
       continue;
     if (stop >= length)
       break;
     switch (classes[static_cast<unsigned char>(text[stop])]) {
-      case kText:
-        break;
-      case kComma:
-        StoreItem(text, itemStart, stop);
-        itemStart = at = stop + 1;
-        break;
       case kQuote:
         SplitQuoted(text, length, classes, itemStart, stop);
         return;
-      default:
+      case kClean:
         at = CleanByte(text, stop);
+        break;
+      default:
         break;
     }
   }
