@@ -34,6 +34,7 @@ NetCsvInf_T::NetCsvInf_T()
     : key(new velmo::MemHeader_T()),
       modules(new MEM_FP(key)),
       netName(new sChar("")),
+      netLength(0),
       pending(NONE),
       noList(new MEM_FP(key)),
       listMax(5),
@@ -127,6 +128,7 @@ void NetCsvInf_T::DoNode(velmo::CsvInf_T* csv) {
     const char* name = csv->GetItem(i);
     if (name != NONE) {
       netName->Set(name);
+      netLength = csv->ItemLength(i);
       return;
     }
   }
@@ -158,11 +160,11 @@ mod_T* NetCsvInf_T::NewModule(const char* name, size_t length) {
 
 void NetCsvInf_T::OpenBatch() {
   pending = new batch_T;
-  pending->net = new sChar(netName->Get());
+  pending->net = new sChar(netName->Get(), netLength);
   pending->members = new MEM_FP(key);
   pending->number = batchCount++;
   pending->gathered = 0;
-  index.AddBatch(pending);
+  index.AddBatch(pending, netLength);
 }
 
 node_T* NetCsvInf_T::NewPort(const char* port, size_t length) {

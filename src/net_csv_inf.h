@@ -83,6 +83,7 @@ class NetCsvInf_T {
   velmo::MemHeader_T* key;
   velmo::MEM_FP* modules;     // mod_T, ascending by name, owned
   velmo::sChar* netName;      // the open net's name
+  size_t netLength;           // and its length
   batch_T* pending;           // the pending batch, NONE until a port is made
   velmo::MEM_FP* noList;      // dmy_T, ascending by name, owned
   int32_t listMax;            // entries on one "#all_list" port line

@@ -72,11 +72,11 @@ mod_T* NetlistIndex_T::FindModule(const char* name) const {
   return static_cast<mod_T*>(names.Find(kModules, name, strlen(name)));
 }
 
-void NetlistIndex_T::AddBatch(batch_T* batch) {
+void NetlistIndex_T::AddBatch(batch_T* batch, size_t netLength) {
   // A net's number is that of the first batch on a net of its name.
   bool first;
   batch_T* named = static_cast<batch_T*>(
-      names.FindOrAdd(kNets, batch->net->Get(), strlen(batch->net->Get()),
+      names.FindOrAdd(kNets, batch->net->Get(), netLength,
                       [batch] { return batch; }, &first));
   // Batches are numbered in the order made, so each one is the next.
   batches.push_back(batch);
