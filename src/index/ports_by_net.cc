@@ -64,13 +64,21 @@ void PortsByNet_T::Add(const mod_T* mod, node_T* port, uint32_t net) {
   const uint32_t tag = TagOf(mod->id, net);
   const size_t at = Probe(mod->id, net, tag);
   if (slots[at] == 0) {
-    runs.push_back(Ports{mod->id, net, 0, true, {}});
+    runs.push_back(Ports{mod->id, net, 0, true, port, {}});
     tags.push_back(tag);
     slots[at] = static_cast<uint32_t>(runs.size());
+    return;
   }
-  Ports& run = runs[slots[at] - 1];
-  run.sorted = run.ports.empty();
-  run.ports.push_back(port);
+  AddTo(&runs[slots[at] - 1], port);
+}
+
+void PortsByNet_T::AddTo(Ports* run, node_T* port) {
+  if (run->more.empty()) {
+    run->more.reserve(4);
+    run->more.push_back(run->one);
+  }
+  run->more.push_back(port);
+  run->sorted = false;
 }
 
 PortsByNet_T::Run PortsByNet_T::Find(const mod_T* mod, uint32_t net) {
@@ -78,11 +86,13 @@ PortsByNet_T::Run PortsByNet_T::Find(const mod_T* mod, uint32_t net) {
   if (slots.empty() || slots[at] == 0)
     return Run{nullptr, nullptr, nullptr};
   Ports& run = runs[slots[at] - 1];
+  if (run.more.empty())
+    return Run{&run.one, &run.one + 1, &run.takenIn};
   if (!run.sorted) {
-    SortByName(&run.ports);
+    SortByName(&run.more);
     run.sorted = true;
   }
-  return Run{run.ports.data(), run.ports.data() + run.ports.size(), &run.takenIn};
+  return Run{run.more.data(), run.more.data() + run.more.size(), &run.takenIn};
 }
 
 void PortsByNet_T::ClearTaken() {

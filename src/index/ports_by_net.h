@@ -49,12 +49,15 @@ class PortsByNet_T {
   void ClearTaken();
 
  private:
+  // Most runs hold one port: it is kept in the run itself, and only a run
+  // of more keeps them in a vector of their own.
   struct Ports {
     uint32_t mod;
     uint32_t net;
     uint32_t takenIn;
     bool sorted;
-    std::vector<node_T*> ports;
+    node_T* one;                 // the run's port while it has one
+    std::vector<node_T*> more;   // all its ports once it has more
   };
 
   // The slot of (mod, net), or the free slot where it would go.
@@ -62,6 +65,7 @@ class PortsByNet_T {
   uint32_t TagOf(uint32_t mod, uint32_t net) const;
   void Grow();
   static void SortByName(std::vector<node_T*>* ports);
+  static void AddTo(Ports* run, node_T* port);
 
   KeyedHash_T hash;
   std::vector<Ports> runs;
