@@ -59,7 +59,8 @@ class Listing_T {
         shown(listMax == 0 ? SIZE_MAX : static_cast<size_t>(listMax) + 1),
         mostEntries(listMax == 0 ? SIZE_MAX : static_cast<size_t>(listMax)),
         cutOffMark(mark),
-        cutOffLength(strlen(mark)) {
+        cutOffLength(strlen(mark)),
+        nameLengths(netlist->Modules().size(), kUnmeasured) {
     const size_t entries = netlist->MemberCount(shown);
     batches.reserve(netlist->Batches().size());
     entryMembers.reserve(entries);
@@ -71,8 +72,21 @@ class Listing_T {
   // The line of `port`, a port of `mod`, appended to `out`.
   void WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out);
 
+  // The length of `mod`'s name written as it stands, or SIZE_MAX when it
+  // is written quoted; measured once per listing, as a module is among the
+  // entries of many batches.
+  size_t NameLength(const mod_T* mod) {
+    size_t& length = nameLengths[mod->id];
+    if (length == kUnmeasured)
+      length = PlainLength(mod->name->Get());
+    return length;
+  }
+
  private:
+  static constexpr size_t kUnmeasured = SIZE_MAX - 1;
+
   void Format(const batch_T* batch);
+  void AddEntry(const mod_T* member, const node_T* connecting, bool first);
 
   NetlistIndex_T* index;
   std::vector<FormattedBatch_T> batches;     // by batch number
@@ -83,6 +97,7 @@ class Listing_T {
   size_t mostEntries;               // on one line (SIZE_MAX: no limit)
   const char* cutOffMark;
   size_t cutOffLength;
+  std::vector<size_t> nameLengths;  // by module id
 };
 
 void Listing_T::Format(const batch_T* source) {
@@ -94,18 +109,38 @@ void Listing_T::Format(const batch_T* source) {
   for (members->First(); members->Node() != NONE && batch.entryCount < shown;
        members->Next()) {
     mod_T* member = static_cast<mod_T*>(members->Data());
-    node_T* connecting = index->ConnectingPort(source, batch.entryCount, member);
-    if (batch.entryCount > 0)
-      texts.Add(",", 1);
-    if (connecting == NONE)
-      texts.AddField(member->name->Get());
-    else
-      texts.AddField(member->name->Get(), '.', connecting->port->Get());
+    AddEntry(member, index->ConnectingPort(source, batch.entryCount, member), batch.entryCount == 0);
     entryMembers.push_back(member);
     entryEnds.push_back(texts.Length());
     ++batch.entryCount;
   }
   batches.push_back(batch);
+}
+
+// The entry of `member`, through `connecting` (NONE: the module alone),
+// after a comma unless it is the `first`.
+void Listing_T::AddEntry(const mod_T* member, const node_T* connecting, bool first) {
+  const char* name = member->name->Get();
+  const char* port = connecting == NONE ? nullptr : connecting->port->Get();
+  const size_t nameLength = NameLength(member);
+  const size_t portLength = port == nullptr ? 0 : PlainLength(port);
+  if (nameLength == SIZE_MAX || portLength == SIZE_MAX) {
+    if (!first)
+      texts.Add(",", 1);
+    if (port == nullptr)
+      texts.AddField(name);
+    else
+      texts.AddField(name, '.', port);
+    return;
+  }
+  LineBuffer_T::Writer_T entry(&texts, 2 + nameLength + portLength);
+  if (!first)
+    entry.Add(',');
+  entry.Add(name, nameLength);
+  if (port != nullptr) {
+    entry.Add('.');
+    entry.Add(port, portLength);
+  }
 }
 
 void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out) {
