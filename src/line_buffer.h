@@ -47,11 +47,12 @@ class LineBuffer_T {
     length += count;
   }
 
-  // Appends pieces of a known total size: Room(most) makes room for up to
-  // `most` bytes once, then the writer copies the pieces in, keeping the
-  // text's end in hand rather than in the buffer; the text ends where the
-  // writer left off when it is destroyed. Nothing else is added to the
-  // buffer while a writer lives.
+  // Appends pieces of at most a known total size: a writer made with
+  // `most` makes room for up to `most` bytes once, then copies the pieces
+  // in, keeping the text's end in hand rather than in the buffer; the text
+  // ends where the writer left off when it is destroyed. REQUIRES: the
+  // pieces come to at most `most` bytes, and nothing else is added to the
+  // buffer while the writer lives.
   class Writer_T {
    public:
     Writer_T(LineBuffer_T* buffer, size_t most) : line(buffer) {
