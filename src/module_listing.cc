@@ -72,6 +72,9 @@ class Listing_T {
   // The line of `port`, a port of `mod`, appended to `out`.
   void WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out);
 
+ private:
+  static constexpr size_t kUnmeasured = SIZE_MAX - 1;
+
   // The length of `mod`'s name written as it stands, or SIZE_MAX when it
   // is written quoted; measured once per listing, as a module is among the
   // entries of many batches.
@@ -81,9 +84,6 @@ class Listing_T {
       length = PlainLength(mod->name->Get());
     return length;
   }
-
- private:
-  static constexpr size_t kUnmeasured = SIZE_MAX - 1;
 
   void Format(const batch_T* batch);
   void AddEntry(const mod_T* member, const node_T* connecting, bool first);
