@@ -47,8 +47,7 @@ TEST(CommandLine, HelpAndVersion) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    WriteFile(dir / "in.csv", kSmallLog);
-    WriteFile(dir / "out.csv", kOldOutput);
+    WriteSmallBoardAndOldOutput(dir);
     Folder before = FolderContents(dir.path());
     RunResult run = RunConverter(c.args, dir.path());
     EXPECT_EQ(0, run.status) << c.args[0];
@@ -80,8 +79,7 @@ TEST(CommandLine, UnknownOptionsAreRefused) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    WriteFile(dir / "in.csv", kSmallLog);
-    WriteFile(dir / "out.csv", kOldOutput);
+    WriteSmallBoardAndOldOutput(dir);
     Folder before = FolderContents(dir.path());
     RunResult run = RunConverter(c.args, dir.path());
     if (c.option.empty()) {
@@ -154,8 +152,7 @@ TEST(CommandLine, OpenFailures) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    WriteFile(dir / "in.csv", kSmallLog);
-    WriteFile(dir / "out.csv", kOldOutput);
+    WriteSmallBoardAndOldOutput(dir);
     ASSERT_EQ(0, mkdir((dir / "folder").c_str(), 0755));
     Folder before = FolderContents(dir.path());
     RunResult run = RunConverter({c.in, c.out}, dir.path());

@@ -261,8 +261,7 @@ TEST(SafeOutput, SignalHalfWayLeavesThePreviousOutput) {
 // An uninterrupted run of the same board does replace the output.
 TEST(SafeOutput, FinishedRunReplacesTheOutput) {
   ScratchDir dir;
-  WriteFile(dir / "in.csv", kSmallLog);
-  WriteFile(dir / "out.csv", kOldOutput);
+  WriteSmallBoardAndOldOutput(dir);
   RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path());
   EXPECT_EQ(0, run.status);
   EXPECT_EQ((Folder{{"in.csv", kSmallLog}, {"out.csv", kSmallListing}}),

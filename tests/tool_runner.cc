@@ -231,6 +231,11 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+void WriteSmallBoardAndOldOutput(const ScratchDir& dir) {
+  WriteFile(dir / "in.csv", kSmallLog);
+  WriteFile(dir / "out.csv", kOldOutput);
+}
+
 Folder FolderContents(const std::string& path) {
   Folder contents;
   DIR* dir = opendir(path.c_str());

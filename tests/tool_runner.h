@@ -95,4 +95,8 @@ extern const char kSmallLog[];
 extern const char kSmallListing[];
 extern const char kOldOutput[];
 
+// The folder most driver tests start from: in.csv holds the small board,
+// out.csv an earlier output.
+void WriteSmallBoardAndOldOutput(const ScratchDir& dir);
+
 #endif  // TAVRIN_TESTS_TOOL_RUNNER_H_
