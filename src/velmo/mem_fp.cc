@@ -222,17 +222,10 @@ void* MEM_FP::Insert() {
 
 void* MEM_FP::Append() {
   void* element = takeData(key);
-  MemNode_T* node = static_cast<MemNode_T*>(allocNode(static_cast<int32_t>(sizeof(MemNode_T))));
-  node->prev = tail;
-  node->next = NONE;
+  MemNode_T* node = NewNode();
   node->data = element;
-  if (tail == NONE)
-    head = node;
-  else
-    tail->next = node;
-  tail = node;
-  cursor = node;
-  ++count;
+  cursor = tail;
+  LinkAfter(node);
   // An unordered list is never searched through an index.
   if (ordered) {
     DropIndex();
