@@ -86,7 +86,7 @@ bool IsNetlistLog(const char* path, bool utf8) {
     return false;
   while (csv.ReadRecord() != -1) {
     if (csv.ItemCount() > 0 && csv.GetItem(0) != velmo::NONE)
-      return CommandOf(csv.GetItem(0)) != Command::kNone;
+      return CommandOf(csv.GetItem(0), csv.ItemLength(0)) != Command::kNone;
   }
   return false;
 }

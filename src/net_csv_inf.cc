@@ -9,25 +9,30 @@ using velmo::MEM_FP;
 using velmo::NONE;
 using velmo::sChar;
 
-Command CommandOf(const char* word) {
-  // Told apart by the byte after the '#', then compared whole; "#con"
-  // comes first, as most records are.
-  if (word[0] != '#')
-    return Command::kNone;
-  switch (word[1]) {
-    case 'c':
-      return strcmp(word, "#con") == 0 ? Command::kCon : Command::kNone;
-    case 'n':
-      if (strcmp(word, "#node") == 0)
-        return Command::kNode;
-      return strcmp(word, "#nolist") == 0 ? Command::kNoList : Command::kNone;
-    case 'l':
-      return strcmp(word, "#list") == 0 ? Command::kList : Command::kNone;
-    case 'a':
-      return strcmp(word, "#all_list") == 0 ? Command::kAllList : Command::kNone;
-    default:
-      return Command::kNone;
-  }
+namespace {
+
+// Whether the `length` bytes of `word` are `command` (a literal).
+template <size_t N>
+bool Is(const char* word, size_t length, const char (&command)[N]) {
+  return length == N - 1 && memcmp(word, command, N - 1) == 0;
+}
+
+}  // namespace
+
+Command CommandOf(const char* word, size_t length) {
+  // Told apart by their lengths, then compared whole; "#con" comes first,
+  // as most records are.
+  if (Is(word, length, "#con"))
+    return Command::kCon;
+  if (Is(word, length, "#node"))
+    return Command::kNode;
+  if (Is(word, length, "#list"))
+    return Command::kList;
+  if (Is(word, length, "#nolist"))
+    return Command::kNoList;
+  if (Is(word, length, "#all_list"))
+    return Command::kAllList;
+  return Command::kNone;
 }
 
 NetCsvInf_T::NetCsvInf_T()
@@ -87,7 +92,7 @@ void NetCsvInf_T::Dispatch(velmo::CsvInf_T* csv) {
   const char* word = csv->GetItem(0);
   if (word == NONE)
     return;
-  switch (CommandOf(word)) {
+  switch (CommandOf(word, csv->ItemLength(0))) {
     case Command::kNode:
       CloseNet();
       DoNode(csv);

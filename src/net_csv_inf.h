@@ -14,6 +14,7 @@
 #ifndef TAVRIN_NET_CSV_INF_H_
 #define TAVRIN_NET_CSV_INF_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,9 +27,10 @@
 // The command words of a netlist log.
 enum class Command { kNode, kCon, kList, kNoList, kAllList, kNone };
 
-// The command `word` names, compared byte for byte with the five words
-// (case-sensitive, whole words only); kNone for any other text.
-Command CommandOf(const char* word);
+// The command the `length` bytes of `word` name, compared byte for byte
+// with the five words (case-sensitive, whole words only); kNone for any
+// other text.
+Command CommandOf(const char* word, size_t length);
 
 class NetCsvInf_T {
  public:
