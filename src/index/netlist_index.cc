@@ -44,10 +44,10 @@ void NetlistIndex_T::SortByName(std::vector<mod_T*>* mods) {
     mod_T** items = mods->data();
     for (size_t i = 1; i < count; ++i) {
       mod_T* moving = items[i];
-      const uint64_t key = prefixOf[moving->id];
+      const uint64_t key = states[moving->id].prefix;
       size_t at = i;
       for (; at > 0; --at) {
-        const uint64_t other = prefixOf[items[at - 1]->id];
+        const uint64_t other = states[items[at - 1]->id].prefix;
         if (other < key || (other == key && !ModuleNamesBefore(moving, items[at - 1])))
           break;
         items[at] = items[at - 1];
@@ -59,7 +59,7 @@ void NetlistIndex_T::SortByName(std::vector<mod_T*>* mods) {
   byName.clear();
   byName.reserve(count);
   for (mod_T* mod : *mods)
-    byName.push_back(velmo::Keyed_T{prefixOf[mod->id], mod});
+    byName.push_back(velmo::Keyed_T{states[mod->id].prefix, mod});
   velmo::SortKeyed(&byName, ModuleNamesBefore, &scratch);
   for (size_t i = 0; i < byName.size(); ++i)
     (*mods)[i] = static_cast<mod_T*>(byName[i].element);
@@ -86,10 +86,11 @@ void NetlistIndex_T::AddBatch(batch_T* batch, size_t netLength) {
 }
 
 void NetlistIndex_T::Join(mod_T* mod) {
-  if (joinedIn[mod->id] == openBatch)
+  ModuleState& state = states[mod->id];
+  if (state.joinedIn == openBatch)
     return;
-  joinedIn[mod->id] = openBatch;
-  firstInOpen[mod->id] = NONE;
+  state.joinedIn = openBatch;
+  state.firstInOpen = NONE;
   joined.push_back(mod);
 }
 
@@ -101,7 +102,7 @@ const std::vector<mod_T*>& NetlistIndex_T::CloseBatch(batch_T* batch) {
   if (batch != NONE) {
     firstPortsAt.push_back(firstPorts.size());
     for (mod_T* mod : closed)
-      firstPorts.push_back(firstInOpen[mod->id]);
+      firstPorts.push_back(states[mod->id].firstInOpen);
   }
   return closed;
 }
@@ -140,7 +141,7 @@ node_T* NetlistIndex_T::ScanPorts(mod_T* mod, const char* name) const {
 
 void NetlistIndex_T::AddPort(mod_T* mod, node_T* port) {
   // Every module of a record joins the open batch before its ports are made.
-  node_T*& first = firstInOpen[mod->id];
+  node_T*& first = states[mod->id].firstInOpen;
   if (first == NONE || strcmp(port->port->Get(), first->port->Get()) < 0)
     first = port;
   bool wasScanned = IsScanned(mod);

@@ -132,12 +132,17 @@ class NetlistIndex_T {
   std::vector<mod_T*> ordered;     // by name: made[0, orderedCount)
   std::vector<batch_T*> batches;   // by number
   std::vector<uint32_t> netOf;     // by batch number
-  std::vector<uint32_t> joinedIn;  // by module id: the batch it last joined
-  std::vector<uint64_t> prefixOf;  // by module id: its name's NamePrefix
+  // What the index keeps of one module, by module id: read together when a
+  // module joins a batch, gets a port and is put in order.
+  struct ModuleState {
+    uint64_t prefix;          // its name's NamePrefix
+    node_T* firstInOpen;      // its first port made in the open batch
+                              // (when joined)
+    uint32_t joinedIn;        // the batch it last joined
+  };
+  std::vector<ModuleState> states;
   std::vector<mod_T*> joined;      // the open batch's modules
   std::vector<mod_T*> closed;      // the last closed batch's, by name
-  std::vector<node_T*> firstInOpen;   // by module id: its first port made
-                                      // in the open batch (when joined)
   std::vector<node_T*> firstPorts;    // each batch's members' first ports,
   std::vector<size_t> firstPortsAt;   // in member order; by batch number
   std::vector<uint32_t> batchesOnNet;  // by net number
@@ -161,9 +166,7 @@ mod_T* NetlistIndex_T::FindOrAddModule(const char* name, size_t length, Make mak
   if (*made_) {
     mod->id = static_cast<uint32_t>(made.size());
     made.push_back(mod);
-    joinedIn.push_back(UINT32_MAX);
-    prefixOf.push_back(velmo::NamePrefix(mod->name->Get()));
-    firstInOpen.push_back(velmo::NONE);
+    states.push_back(ModuleState{velmo::NamePrefix(mod->name->Get()), velmo::NONE, UINT32_MAX});
     mod->key->data = mod;
     modules->Append();
   }
