@@ -312,16 +312,19 @@ uint64_t MEM_FP::KeyOf(void* element) const {
 // The appended nodes sorted apart (see SortKeyed), then merged with the
 // ordered ones in one pass that relinks every node.
 void MEM_FP::MergeSort(std::vector<void*>* order) {
-  std::vector<Keyed_T> added;
+  // Sized once and written in place: the list knows how many nodes it has.
+  std::vector<Keyed_T> added(static_cast<size_t>(count));
   std::vector<Keyed_T> scratch;
-  added.reserve(static_cast<size_t>(count));
-  if (order != nullptr)
-    order->reserve(static_cast<size_t>(count));
+  size_t appended = 0;
   for (MemNode_T* at = firstUnordered; at != NONE; at = at->next)
-    added.push_back(Keyed_T{KeyOf(at->data), at});
+    added[appended++] = Keyed_T{KeyOf(at->data), at};
+  added.resize(appended);
   SortKeyed(&added, names ? NamesBefore : nullptr, &scratch);
-  if (order != nullptr)
-    order->clear();
+  void** orderAt = nullptr;
+  if (order != nullptr) {
+    order->resize(static_cast<size_t>(count));
+    orderAt = order->data();
+  }
   // The ordered nodes run from the head to the first appended one.
   MemNode_T* inOrder = head;
   MemNode_T* const inOrderEnd = firstUnordered;
@@ -334,8 +337,8 @@ void MEM_FP::MergeSort(std::vector<void*>* order) {
     else
       last->next = node;
     last = node;
-    if (order != nullptr)
-      order->push_back(node->data);
+    if (orderAt != nullptr)
+      *orderAt++ = node->data;
   };
   while (inOrder != inOrderEnd) {
     MemNode_T* sorted = next < added.size() ? static_cast<MemNode_T*>(added[next].element) : NONE;
