@@ -191,16 +191,19 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
   // batch before any port is made, so a module whose ports are all
   // duplicates still belongs to the batch.
   pairs.clear();
+  const char* const* items = csv->Items();
+  const uint32_t* lengths = csv->ItemLengths();
+  const int32_t count = csv->ItemCount();
   int32_t moduleIndex = -1;
-  for (int32_t i = 1; i < csv->ItemCount(); ++i) {
-    if (csv->GetItem(i) == NONE)
+  for (int32_t i = 1; i < count; ++i) {
+    if (items[i] == NONE)
       continue;
     if (moduleIndex < 0) {
       moduleIndex = i;
       continue;
     }
-    const char* name = csv->GetItem(moduleIndex);
-    const size_t length = csv->ItemLength(moduleIndex);
+    const char* name = items[moduleIndex];
+    const size_t length = lengths[moduleIndex];
     bool made;
     mod_T* mod = index.FindOrAddModule(
         name, length, [this, name, length] { return NewModule(name, length); }, &made);
@@ -210,8 +213,8 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
   }
 
   for (const Pair& pair : pairs) {
-    const char* port = csv->GetItem(pair.portIndex);
-    const size_t length = csv->ItemLength(pair.portIndex);
+    const char* port = items[pair.portIndex];
+    const size_t length = lengths[pair.portIndex];
     bool made;
     index.FindOrAddPort(pair.mod, port, length,
                         [this, port, length] { return NewPort(port, length); }, &made);

@@ -91,6 +91,12 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
     return index < 0 || index >= itemCount ? 0 : itemLengths[index];
   }
 
+  // Every item of the current record at once, for a walk of them without a
+  // range test per item: Items()[i] is GetItem(i) and ItemLengths()[i] is
+  // ItemLength(i), for 0 <= i < ItemCount().
+  const char* const* Items() const { return items; }
+  const uint32_t* ItemLengths() const { return itemLengths; }
+
   // Prints the read-error report for item `index` of the current line:
   // "CSV File Read Error:message  SEL=<column><line>  FILE=<path>" followed
   // by "  SEL_DATA=<item>" (or "  SEL_DATA=NULL" for an empty item) when the
