@@ -102,7 +102,10 @@ class Listing_T {
 
 void Listing_T::Format(const batch_T* source) {
   FormattedBatch_T batch{texts.Length(), 0, 0, entryMembers.size()};
-  texts.AddField(source->net->Get());
+  if (source->plainNet)
+    texts.Add(source->net->Get(), source->netLength);
+  else
+    texts.AddField(source->net->Get());
   texts.Add(",", 1);
   batch.netLength = static_cast<uint32_t>(texts.Length() - batch.text);
   MEM_FP* members = source->members;

@@ -40,6 +40,7 @@ NetCsvInf_T::NetCsvInf_T()
       modules(new MEM_FP(key)),
       netName(new sChar("")),
       netLength(0),
+      netPlain(true),
       pending(NONE),
       noList(new MEM_FP(key)),
       listMax(5),
@@ -134,6 +135,7 @@ void NetCsvInf_T::DoNode(velmo::CsvInf_T* csv) {
     if (name != NONE) {
       netName->Set(name);
       netLength = csv->ItemLength(i);
+      netPlain = !csv->HadQuote();
       return;
     }
   }
@@ -169,7 +171,9 @@ void NetCsvInf_T::OpenBatch() {
   pending->members = new MEM_FP(key);
   pending->number = batchCount++;
   pending->gathered = 0;
-  index.AddBatch(pending, netLength);
+  pending->netLength = static_cast<uint32_t>(netLength);
+  pending->plainNet = netPlain;
+  index.AddBatch(pending);
 }
 
 node_T* NetCsvInf_T::NewPort(const char* port, size_t length) {

@@ -86,6 +86,8 @@ class NetCsvInf_T {
   velmo::MEM_FP* modules;     // mod_T, ascending by name, owned
   velmo::sChar* netName;      // the open net's name
   size_t netLength;           // and its length
+  bool netPlain;              // and whether it is known to hold no comma
+                              // and no quote
   batch_T* pending;           // the pending batch, NONE until a port is made
   velmo::MEM_FP* noList;      // dmy_T, ascending by name, owned
   int32_t listMax;            // entries on one "#all_list" port line

@@ -72,11 +72,11 @@ mod_T* NetlistIndex_T::FindModule(const char* name) const {
   return static_cast<mod_T*>(names.Find(kModules, name, strlen(name)));
 }
 
-void NetlistIndex_T::AddBatch(batch_T* batch, size_t netLength) {
+void NetlistIndex_T::AddBatch(batch_T* batch) {
   // A net's number is that of the first batch on a net of its name.
   bool first;
   batch_T* named = static_cast<batch_T*>(
-      names.FindOrAdd(kNets, batch->net->Get(), netLength,
+      names.FindOrAdd(kNets, batch->net->Get(), batch->netLength,
                       [batch] { return batch; }, &first));
   // Batches are numbered in the order made, so each one is the next.
   batches.push_back(batch);

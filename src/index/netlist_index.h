@@ -50,10 +50,10 @@ class NetlistIndex_T {
   template <typename Make>
   node_T* FindOrAddPort(mod_T* mod, const char* name, size_t length, Make make, bool* made);
 
-  // A new batch, whose net's name is `netLength` bytes long; its net is
-  // learnt, so that its ports can be found by net. REQUIRES: batches are
-  // numbered from 0 in the order added.
-  void AddBatch(batch_T* batch, size_t netLength);
+  // A new batch; its net is learnt, so that its ports can be found by net.
+  // REQUIRES: batches are numbered from 0 in the order added, and each
+  // one's netLength is set.
+  void AddBatch(batch_T* batch);
 
   // The batch of `port`.
   batch_T* BatchOf(const node_T* port) const { return batches[port->batch]; }

@@ -45,6 +45,9 @@ struct batch_T : velmo::PoolObject {
   uint32_t number;            // from 0, in the order made
   uint32_t gathered;          // the number of the last "#list" table whose
                               // row gathered the batch's members (0: none)
+  uint32_t netLength;         // the bytes of its net's name
+  bool plainNet;              // its net's name is known to hold no comma and
+                              // no quote (false: it may hold them)
 };
 
 // One net name excluded from "#list" tables.

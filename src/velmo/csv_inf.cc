@@ -134,6 +134,7 @@ CsvInf_T::CsvInf_T(const char* path, const ReadOptions& options)
       itemLengths(nullptr),
       itemCapacity(0),
       itemCount(-1),
+      hadQuote(false),
       lineNumber(0),
       endFlag(0),
       openError(1),
@@ -268,6 +269,7 @@ inline void FindStops(const char* p, const uint8_t* classes, uint32_t* commas, u
 // comma is always an item's end.
 void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
   itemCount = 0;
+  hadQuote = false;
   size_t itemStart = 0;
   size_t at = 0;      // bytes before it are cleaned
   size_t block = 0;   // the 16 bytes whose stops are in hand
@@ -296,6 +298,7 @@ void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
       break;
     switch (classes[static_cast<unsigned char>(text[stop])]) {
       case kQuote:
+        hadQuote = true;
         SplitQuoted(text, length, classes, itemStart, stop);
         return;
       case kClean:

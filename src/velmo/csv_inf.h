@@ -97,6 +97,11 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   const char* const* Items() const { return items; }
   const uint32_t* ItemLengths() const { return itemLengths; }
 
+  // True when the current record's line held a quote. Only then may an
+  // item hold a comma or a quote: without one, every item can be written
+  // to a CSV file as it stands.
+  bool HadQuote() const { return hadQuote; }
+
   // Prints the read-error report for item `index` of the current line:
   // "CSV File Read Error:message  SEL=<column><line>  FILE=<path>" followed
   // by "  SEL_DATA=<item>" (or "  SEL_DATA=NULL" for an empty item) when the
@@ -130,6 +135,7 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   uint32_t* itemLengths;  // beside `items`
   int64_t itemCapacity;
   int32_t itemCount;
+  bool hadQuote;
   int32_t lineNumber;
   int32_t endFlag;
   int32_t openError;

@@ -112,6 +112,18 @@ TEST(CsvInf_T, ReadsRecords) {
     EXPECT_EQ(c.records, ReadAll(c.bytes)) << c.name;
 }
 
+// Whether each line held a quote, the one way an item can hold a comma or
+// a quote; told anew for every line.
+TEST(CsvInf_T, TellsWhetherALineHadAQuote) {
+  TempFile file("a,b\n\"a,b\",c\nx\nab\"\n\x82\"y\n \n");
+  const std::vector<bool> expected = {false, true, false, true, true, false, false};
+  CsvInf_T csv(file.path());
+  std::vector<bool> hadQuote;
+  while (csv.ReadRecord() == 0)
+    hadQuote.push_back(csv.HadQuote());
+  EXPECT_EQ(expected, hadQuote);
+}
+
 // UTF-8 reading: well-formed sequences pass whole wherever they stand;
 // each maximal ill-formed subpart becomes one U+FFFD; nothing above 0x7F is
 // ever a comma, a quote or a blank.
