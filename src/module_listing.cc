@@ -69,6 +69,9 @@ class Listing_T {
       Format(batch);
   }
 
+  // The line of `mod` itself, appended to `out`.
+  void WriteModuleLine(const mod_T* mod, LineBuffer_T* out);
+
   // The line of `port`, a port of `mod`, appended to `out`.
   void WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out);
 
@@ -146,6 +149,21 @@ void Listing_T::AddEntry(const mod_T* member, const node_T* connecting, bool fir
   }
 }
 
+void Listing_T::WriteModuleLine(const mod_T* mod, LineBuffer_T* out) {
+  const char* name = mod->name->Get();
+  const size_t nameLength = NameLength(mod);
+  if (nameLength == SIZE_MAX) {
+    out->Add("#module,", 8);
+    out->AddField(name);
+    out->Add("\n", 1);
+    return;
+  }
+  LineBuffer_T::Writer_T line(out, 8 + nameLength + 1);
+  line.Add("#module,", 8);
+  line.Add(name, nameLength);
+  line.Add('\n');
+}
+
 void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out) {
   const char* name = port->port->Get();
   const size_t nameLength = PlainLength(name);
@@ -206,9 +224,7 @@ void NetCsvInf_T::DoAllList(velmo::CsvInf_T* csv) {
   node_T* const* ports;
   size_t count;
   while (walk.Next(&mod, &ports, &count)) {
-    out.Add("#module,", 8);
-    out.AddField(mod->name->Get());
-    out.Add("\n", 1);
+    listing.WriteModuleLine(mod, &out);
     for (size_t i = 0; i < count; ++i)
       listing.WritePortLine(mod, ports[i], &out);
     if (out.Length() >= kPieceBytes) {
