@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "velmo/copy_short.h"
+#include "velmo/words.h"
 
 class LineBuffer_T {
  public:
@@ -102,5 +103,19 @@ bool NeedsQuotes(const char* name);
 // The length of `name` when it is written as it stands (it holds no comma
 // and no double quote), else SIZE_MAX.
 size_t PlainLength(const char* name);
+
+// PlainLength of the text of an sChar (a name of the model), read a word
+// at a time (see velmo/schar.h).
+inline size_t PaddedPlainLength(const char* padded) {
+  for (size_t at = 0;; at += 8) {
+    const uint64_t word = velmo::Load64(padded + at);
+    const uint64_t stops = velmo::ZeroBytes(word) | velmo::BytesEqualTo(word, ',') |
+                           velmo::BytesEqualTo(word, '"');
+    if (stops != 0) {
+      const size_t place = at + velmo::FirstByte(stops);
+      return padded[place] == '\0' ? place : SIZE_MAX;
+    }
+  }
+}
 
 #endif  // TAVRIN_LINE_BUFFER_H_

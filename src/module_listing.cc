@@ -84,7 +84,7 @@ class Listing_T {
   size_t NameLength(const mod_T* mod) {
     size_t& length = nameLengths[mod->id];
     if (length == kUnmeasured)
-      length = PlainLength(mod->name->Get());
+      length = PaddedPlainLength(mod->name->Get());
     return length;
   }
 
@@ -129,7 +129,7 @@ void Listing_T::AddEntry(const mod_T* member, const node_T* connecting, bool fir
   const char* name = member->name->Get();
   const char* port = connecting == NONE ? nullptr : connecting->port->Get();
   const size_t nameLength = NameLength(member);
-  const size_t portLength = port == nullptr ? 0 : PlainLength(port);
+  const size_t portLength = port == nullptr ? 0 : PaddedPlainLength(port);
   if (nameLength == SIZE_MAX || portLength == SIZE_MAX) {
     if (!first)
       texts.Add(",", 1);
@@ -166,7 +166,7 @@ void Listing_T::WriteModuleLine(const mod_T* mod, LineBuffer_T* out) {
 
 void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out) {
   const char* name = port->port->Get();
-  const size_t nameLength = PlainLength(name);
+  const size_t nameLength = PaddedPlainLength(name);
   if (nameLength == SIZE_MAX) {
     out->Add(",#port,", 7);
     out->AddField(name);

@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "velmo/words.h"
+
 class KeyedHash_T {
  public:
   // A hash keyed by a seed drawn from the system's random source.
@@ -40,29 +42,6 @@ class KeyedHash_T {
   static const size_t kShortBytes = 32;
 
  private:
-  static uint64_t Load64(const char* p) {
-    uint64_t value;
-    memcpy(&value, p, sizeof value);
-    return value;
-  }
-  static uint64_t Load32(const char* p) {
-    uint32_t value;
-    memcpy(&value, p, sizeof value);
-    return value;
-  }
-  // The `count` (0 to 8) bytes at `p` as a little-endian integer, read
-  // without touching a byte past them: loads that overlap where needed.
-  static uint64_t LoadUpTo8(const char* p, size_t count) {
-    if (count == 8)
-      return Load64(p);
-    if (count >= 4)
-      return Load32(p) | Load32(p + count - 4) << (8 * (count - 4));
-    if (count == 0)
-      return 0;
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
-    return uint64_t{b[0]} | uint64_t{b[count / 2]} << (8 * (count / 2)) |
-           uint64_t{b[count - 1]} << (8 * (count - 1));
-  }
   // `sum` plus the two 32-bit halves of `word`, each times its key.
   static uint64_t AddWord(uint64_t sum, uint64_t word, const uint64_t* key) {
     return sum + key[0] * (word & 0xFFFFFFFFu) + key[1] * (word >> 32);
@@ -76,8 +55,8 @@ class KeyedHash_T {
     const uint64_t* key = keys + 2;
     size_t at = 0;
     for (; length - at > 8; at += 8, key += 2)
-      sum = AddWord(sum, Load64(text + at), key);
-    sum = AddWord(sum, LoadUpTo8(text + at, length - at), key);
+      sum = AddWord(sum, velmo::Load64(text + at), key);
+    sum = AddWord(sum, velmo::LoadUpTo8(text + at, length - at), key);
     // The top 32 bits of the sum as bits 29 to 60.
     return sum >> 3;
   }

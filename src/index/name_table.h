@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "index/keyed_hash.h"
+#include "velmo/schar.h"
 #include "velmo/large_alloc.h"
 
 class NameTable_T {
@@ -51,7 +52,7 @@ class NameTable_T {
 
   static const char* NameOf(const void* record);
   // The slot of `name` in `scope`, or the free slot where it would go.
-  size_t Probe(uint32_t scope, const char* name, uint32_t tag) const;
+  size_t Probe(uint32_t scope, const char* name, size_t length, uint32_t tag) const;
   size_t Home(uint32_t tag) const;
   bool IsFull() const { return (used + 1) * 4 > slots.size() * 3; }
   static uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 29); }
@@ -64,13 +65,34 @@ class NameTable_T {
   size_t used;
 };
 
+inline const char* NameTable_T::NameOf(const void* record) {
+  return (*static_cast<velmo::sChar* const*>(record))->Get();
+}
+
+// The tag spread over the table by a multiplication (its top bits), so
+// that every bit of it takes part; growing needs no name again.
+inline size_t NameTable_T::Home(uint32_t tag) const {
+  return static_cast<size_t>(static_cast<uint32_t>(tag * 0x9e3779b1u) >> (32 - bits));
+}
+
+inline size_t NameTable_T::Probe(uint32_t scope, const char* name, size_t length, uint32_t tag) const {
+  const size_t mask = slots.size() - 1;
+  for (size_t at = Home(tag);; at = (at + 1) & mask) {
+    const Slot& slot = slots[at];
+    if (slot.record == nullptr)
+      return at;
+    if (slot.tag == tag && slot.scope == scope && velmo::PaddedEquals(NameOf(slot.record), name, length))
+      return at;
+  }
+}
+
 template <typename Make>
 void* NameTable_T::FindOrAdd(uint32_t scope, const char* name, size_t length, Make make,
                              bool* made) {
   if (IsFull())
     Grow();
   const uint32_t tag = TagOf(hash.Of(scope, name, length));
-  size_t at = Probe(scope, name, tag);
+  size_t at = Probe(scope, name, length, tag);
   *made = slots[at].record == nullptr;
   if (!*made)
     return slots[at].record;
@@ -81,7 +103,7 @@ void* NameTable_T::FindOrAdd(uint32_t scope, const char* name, size_t length, Ma
     // slot again.
     if (IsFull())
       Grow();
-    at = Probe(scope, name, tag);
+    at = Probe(scope, name, length, tag);
   }
   slots[at] = Slot{tag, scope, record};
   ++used;

@@ -29,8 +29,8 @@ const size_t kInsertionModules = 16;
 namespace {
 
 bool ModuleNamesBefore(const void* a, const void* b) {
-  return strcmp(static_cast<const mod_T*>(a)->name->Get(),
-                static_cast<const mod_T*>(b)->name->Get()) < 0;
+  return velmo::ComparePadded(static_cast<const mod_T*>(a)->name->Get(),
+                              static_cast<const mod_T*>(b)->name->Get()) < 0;
 }
 
 }  // namespace
@@ -128,12 +128,15 @@ bool NetlistIndex_T::IsScanned(const mod_T* mod) const {
   return mod->ports->Count() < kScanPorts;
 }
 
-node_T* NetlistIndex_T::ScanPorts(mod_T* mod, const char* name) const {
+node_T* NetlistIndex_T::ScanPorts(mod_T* mod, const char* name, size_t length) const {
+  // The name's first word, zero-padded as a port's text is: for a name of
+  // under eight bytes, equal first words are equal names.
+  const uint64_t first = velmo::LoadUpTo8(name, length < 8 ? length : 8);
   MEM_FP* ports = mod->ports;
   for (ports->First(); ports->Node() != NONE; ports->Next()) {
     node_T* port = static_cast<node_T*>(ports->Data());
     const char* known = port->port->Get();
-    if (known[0] == name[0] && strcmp(known, name) == 0)
+    if (velmo::Load64(known) == first && (length < 8 || velmo::PaddedEquals(known, name, length)))
       return port;
   }
   return NONE;
@@ -142,7 +145,7 @@ node_T* NetlistIndex_T::ScanPorts(mod_T* mod, const char* name) const {
 void NetlistIndex_T::AddPort(mod_T* mod, node_T* port) {
   // Every module of a record joins the open batch before its ports are made.
   node_T*& first = states[mod->id].firstInOpen;
-  if (first == NONE || strcmp(port->port->Get(), first->port->Get()) < 0)
+  if (first == NONE || velmo::ComparePadded(port->port->Get(), first->port->Get()) < 0)
     first = port;
   bool wasScanned = IsScanned(mod);
   mod->key->data = port;
@@ -157,7 +160,8 @@ void NetlistIndex_T::AddPort(mod_T* mod, node_T* port) {
     node_T* known = static_cast<node_T*>(ports->Data());
     bool added;
     const char* name = known->port->Get();
-    names.FindOrAdd(PortScope(mod), name, strlen(name), [known] { return known; }, &added);
+    names.FindOrAdd(PortScope(mod), name, velmo::PaddedLength(name), [known] { return known; },
+                    &added);
   }
 }
 

@@ -107,18 +107,11 @@ class NetlistIndex_T {
   const std::vector<mod_T*>& ModulesInOrder();
 
  private:
-  // True when `known` is the `length` bytes of `name`.
-  static bool SameName(const char* known, const char* name, size_t length) {
-    size_t i = 0;
-    while (i < length && known[i] == name[i])
-      ++i;
-    return i == length && known[length] == '\0';
-  }
   bool IsLarge(const mod_T* mod) const;
   // A module with few ports is searched by a walk of its ports, which
   // costs less than a hash; a larger one has its ports in `names`.
   bool IsScanned(const mod_T* mod) const;
-  node_T* ScanPorts(mod_T* mod, const char* name) const;
+  node_T* ScanPorts(mod_T* mod, const char* name, size_t length) const;
   void AddPort(mod_T* mod, node_T* port);
   PortsByNet_T::Run RunOnNet(mod_T* mod, uint32_t net);
   static uint32_t PortScope(const mod_T* mod) { return kPortsOfModule0 + mod->id; }
@@ -157,7 +150,7 @@ template <typename Make>
 mod_T* NetlistIndex_T::FindOrAddModule(const char* name, size_t length, Make make, bool* made_) {
   // A module's pins often follow one another: the last module found is
   // tried before the table.
-  if (lastFound != velmo::NONE && SameName(lastFound->name->Get(), name, length)) {
+  if (lastFound != velmo::NONE && velmo::PaddedEquals(lastFound->name->Get(), name, length)) {
     *made_ = false;
     return lastFound;
   }
@@ -166,7 +159,7 @@ mod_T* NetlistIndex_T::FindOrAddModule(const char* name, size_t length, Make mak
   if (*made_) {
     mod->id = static_cast<uint32_t>(made.size());
     made.push_back(mod);
-    states.push_back(ModuleState{velmo::NamePrefix(mod->name->Get()), velmo::NONE, UINT32_MAX});
+    states.push_back(ModuleState{velmo::PaddedPrefix(mod->name->Get()), velmo::NONE, UINT32_MAX});
     mod->key->data = mod;
     modules->Append();
   }
@@ -178,7 +171,7 @@ node_T* NetlistIndex_T::FindOrAddPort(mod_T* mod, const char* name, size_t lengt
                                       bool* made_) {
   node_T* port;
   if (IsScanned(mod)) {
-    port = ScanPorts(mod, name);
+    port = ScanPorts(mod, name, length);
     *made_ = port == velmo::NONE;
     if (*made_)
       port = make();

@@ -1,10 +1,10 @@
 #include "index/ports_by_net.h"
 
-#include <cstring>
 
 #include "velmo/keyed_sort.h"
 #include "velmo/mem_index.h"
 #include "velmo/none.h"
+#include "velmo/schar.h"
 
 using velmo::NONE;
 
@@ -13,8 +13,8 @@ namespace {
 const size_t kFirstSlots = 64;
 
 bool PortNamesBefore(const void* a, const void* b) {
-  return strcmp(static_cast<const node_T*>(a)->port->Get(),
-                static_cast<const node_T*>(b)->port->Get()) < 0;
+  return velmo::ComparePadded(static_cast<const node_T*>(a)->port->Get(),
+                              static_cast<const node_T*>(b)->port->Get()) < 0;
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void PortsByNet_T::SortByName(std::vector<node_T*>* ports) {
   std::vector<velmo::Keyed_T> scratch;
   keyed.reserve(ports->size());
   for (node_T* port : *ports)
-    keyed.push_back(velmo::Keyed_T{velmo::NamePrefix(port->port->Get()), port});
+    keyed.push_back(velmo::Keyed_T{velmo::PaddedPrefix(port->port->Get()), port});
   velmo::SortKeyed(&keyed, PortNamesBefore, &scratch);
   for (size_t i = 0; i < keyed.size(); ++i)
     (*ports)[i] = static_cast<node_T*>(keyed[i].element);

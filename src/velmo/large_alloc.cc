@@ -12,11 +12,11 @@ namespace velmo {
 
 namespace {
 
+#if defined(__linux__) && !defined(TAVRIN_SANITIZED)
 size_t WholeBlocks(size_t bytes) {
   return (bytes + kLargeBytes - 1) / kLargeBytes * kLargeBytes;
 }
 
-#if defined(__linux__) && !defined(TAVRIN_SANITIZED)
 // `bytes` (whole blocks) of fresh memory aligned to a block: a block more is
 // mapped and the unaligned head and tail are given back, so the storage
 // costs exactly its size in address space too.

@@ -37,8 +37,8 @@ const char* NameOf(const void* element) {
 
 // Whether node `a`'s element comes before node `b`'s by name.
 bool NamesBefore(const void* a, const void* b) {
-  return strcmp(NameOf(static_cast<const MemNode_T*>(a)->data),
-                NameOf(static_cast<const MemNode_T*>(b)->data)) < 0;
+  return ComparePadded(NameOf(static_cast<const MemNode_T*>(a)->data),
+                       NameOf(static_cast<const MemNode_T*>(b)->data)) < 0;
 }
 
 // Lists up to this long are put in order by inserting each appended node
@@ -240,11 +240,7 @@ void* MEM_FP::Append() {
 int MEM_FP::CompareElements(void* a, void* b) const {
   int order;
   if (names) {
-    // Most names differ in their first byte.
-    const char* x = NameOf(a);
-    const char* y = NameOf(b);
-    order = x[0] != y[0] ? static_cast<unsigned char>(x[0]) - static_cast<unsigned char>(y[0])
-                         : strcmp(x, y);  // unsigned byte order
+    order = ComparePadded(NameOf(a), NameOf(b));
   } else {
     int32_t x = *static_cast<int32_t*>(a);
     int32_t y = *static_cast<int32_t*>(b);
@@ -305,7 +301,7 @@ void MEM_FP::InsertionSort() {
 // number with the sign bit flipped (so that unsigned order is signed order).
 uint64_t MEM_FP::KeyOf(void* element) const {
   if (names)
-    return NamePrefix(NameOf(element));
+    return PaddedPrefix(NameOf(element));
   return static_cast<uint32_t>(*static_cast<int32_t*>(element)) ^ 0x80000000u;
 }
 

@@ -74,7 +74,7 @@ void MemIndex_T::Build(MemNode_T* head) {
     entry->node = at;
     entry->right = nullptr;
     entry->left = nullptr;
-    entry->prefix = names ? NamePrefix(NameOf(at->data)) : 0;
+    entry->prefix = names ? PaddedPrefix(NameOf(at->data)) : 0;
     while (!spine.empty() && Priority(spine.back()) < Priority(entry)) {
       entry->left = spine.back();
       spine.pop_back();

@@ -9,23 +9,31 @@ namespace velmo {
 
 namespace {
 
-// Short texts (most names) come from the pool, longer ones from the heap;
-// the length tells which when the text is released.
-char* NewText(size_t bytes) {
-  return bytes <= kPoolMax ? static_cast<char*>(PoolAlloc(bytes)) : new char[bytes];
+// Storage for a text of `length` bytes and its terminator, word-padded
+// (see schar.h): whole 8-byte words, the last one zeroed before the text
+// is written into it. Short texts (most names) come from the pool, longer
+// ones from the heap; the storage's size tells which when it is released.
+char* NewText(size_t length) {
+  const size_t bytes = (length + 8) & ~size_t{7};
+  char* text = bytes <= kPoolMax ? static_cast<char*>(PoolAlloc(bytes)) : new char[bytes];
+  memset(text + bytes - 8, 0, 8);
+  return text;
 }
 
 void FreeText(char* text) {
-  size_t bytes = strlen(text) + 1;
+  // Its storage ends with the word that holds its terminator.
+  size_t bytes = 8;
+  while (ZeroBytes(Load64(text + bytes - 8)) == 0)
+    bytes += 8;
   if (bytes <= kPoolMax)
     PoolFree(text, bytes);
   else
     delete[] text;
 }
 
-// A new array holding `length` bytes of `text` and a terminator.
+// A new text holding `length` bytes of `text` and a terminator.
 char* CopyOf(const char* text, size_t length) {
-  char* copy = NewText(length + 1);
+  char* copy = NewText(length);
   CopyShort(copy, text, length);
   copy[length] = '\0';
   return copy;
@@ -59,9 +67,9 @@ void sChar::Add(const char* text) {
     Set(text);
     return;
   }
-  size_t oldLength = strlen(str);
+  size_t oldLength = PaddedLength(str);
   size_t addLength = strlen(text);
-  char* joined = NewText(oldLength + addLength + 1);
+  char* joined = NewText(oldLength + addLength);
   memcpy(joined, str, oldLength);
   memcpy(joined + oldLength, text, addLength + 1);
   FreeText(str);

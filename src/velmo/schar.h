@@ -1,5 +1,6 @@
-// An owned, exactly sized copy of a NUL-terminated text, and the in-place
-// text helpers the record reader uses to cut and trim items.
+// An owned copy of a NUL-terminated text, sized to it in whole words; the
+// word-at-a-time reading of such texts; and the in-place text helpers the
+// record reader uses to cut and trim items.
 
 #ifndef VELMO_SCHAR_H_
 #define VELMO_SCHAR_H_
@@ -8,6 +9,7 @@
 #include <cstdint>
 
 #include "velmo/pool.h"
+#include "velmo/words.h"
 
 namespace velmo {
 
@@ -39,6 +41,57 @@ class sChar : public PoolObject {
  private:
   char* str;
 };
+
+// The text of an sChar is word-padded: it starts on an 8-byte boundary and
+// its storage runs on to the next multiple of 8 bytes past its
+// terminator, every byte after the terminator zero. Names are compared,
+// measured and ordered many times over a run, and so padded a text is read
+// a word at a time by the functions below, never past its storage (nor
+// past a byte that was not written). REQUIRES of each: every text named
+// `padded` is the text of an sChar.
+
+// The length of `padded`, as strlen gives it.
+inline size_t PaddedLength(const char* padded) {
+  for (size_t at = 0;; at += 8) {
+    const uint64_t zeros = ZeroBytes(Load64(padded + at));
+    if (zeros != 0)
+      return at + FirstByte(zeros);
+  }
+}
+
+// The order of two texts, as strcmp gives it (unsigned bytes): below zero
+// when `a` comes first, zero when they are equal.
+inline int ComparePadded(const char* a, const char* b) {
+  for (size_t at = 0;; at += 8) {
+    // While the words agree and neither text has ended, both go on.
+    const uint64_t x = Load64(a + at);
+    const uint64_t y = Load64(b + at);
+    if (x != y)
+      return BigEndian(x) < BigEndian(y) ? -1 : 1;
+    if (ZeroBytes(x) != 0)
+      return 0;
+  }
+}
+
+// Whether `padded` is the `length` bytes of `text` (which holds no NUL byte
+// and is read no further than them).
+inline bool PaddedEquals(const char* padded, const char* text, size_t length) {
+  size_t at = 0;
+  // A word of `padded` is read only while the ones before matched bytes of
+  // `text`, none of them zero, so `padded` goes on at least that far.
+  for (; length - at >= 8; at += 8) {
+    if (Load64(padded + at) != Load64(text + at))
+      return false;
+  }
+  // The rest of `text`, zero-padded, against a word that must end there.
+  return Load64(padded + at) == LoadUpTo8(text + at, length - at);
+}
+
+// The first eight bytes of `padded` as a big-endian integer, zero past its
+// end (NamePrefix, in one load).
+inline uint64_t PaddedPrefix(const char* padded) {
+  return BigEndian(Load64(padded));
+}
 
 // Strips trailing spaces and line feeds in place; when the stripped run held
 // a line feed, one line feed is left in its place.

@@ -1,9 +1,12 @@
 #include "velmo/schar.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "velmo/mem_index.h"
 #include "velmo/none.h"
 
 using velmo::NONE;
@@ -54,6 +57,62 @@ TEST(sChar, Add) {
       EXPECT_TRUE(s.Get() == NONE);
     else
       EXPECT_STREQ(c.result, s.Get()) << (c.start ? c.start : "(absent)");
+  }
+}
+
+// Names of every length around the word edges, made every way a text is
+// made (copied whole, copied by length, replaced, joined).
+std::vector<std::string> Lengths0To24() {
+  std::vector<std::string> names;
+  for (size_t length = 0; length <= 24; ++length) {
+    std::string name;
+    for (size_t i = 0; i < length; ++i)
+      name += static_cast<char>('a' + i % 26);
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST(sChar, TextsAreWordPadded) {
+  for (const std::string& name : Lengths0To24()) {
+    sChar whole(name.c_str());
+    sChar byLength(name.data(), name.size());
+    sChar replaced("x");
+    replaced.Set(name.c_str());
+    sChar joined("");
+    joined.Add(name.c_str());
+    for (const sChar* s : {&whole, &byLength, &replaced, &joined}) {
+      const char* text = s->Get();
+      EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(text) % 8) << name;
+      EXPECT_EQ(name, text);
+      for (size_t i = name.size(); i % 8 != 0 || i == name.size(); ++i)
+        EXPECT_EQ('\0', text[i]) << name << " at " << i;
+      EXPECT_EQ(name.size(), velmo::PaddedLength(text)) << name;
+    }
+  }
+}
+
+// The word-at-a-time reading agrees with strcmp, with an exact comparison
+// of bytes and with NamePrefix, also on high bytes and at every word edge.
+TEST(sChar, PaddedTextsCompareAsTheirBytes) {
+  std::vector<std::string> names = Lengths0To24();
+  for (std::string extra : {"abcdefgh\x80", "abcdefg\xFF", "abcdefgi", "b", "\x7F\x80", "\x80"})
+    names.push_back(extra);
+  for (const std::string& a : names) {
+    sChar padded(a.c_str());
+    EXPECT_EQ(velmo::NamePrefix(a.c_str()), velmo::PaddedPrefix(padded.Get())) << a;
+    for (const std::string& b : names) {
+      sChar other(b.c_str());
+      const int order = strcmp(a.c_str(), b.c_str());
+      const int padOrder = velmo::ComparePadded(padded.Get(), other.Get());
+      EXPECT_EQ(order < 0, padOrder < 0) << a << " against " << b;
+      EXPECT_EQ(order == 0, padOrder == 0) << a << " against " << b;
+      // The other name exactly sized, without a terminator: a read past it
+      // is caught under the address sanitizer.
+      std::vector<char> bytes(b.begin(), b.end());
+      EXPECT_EQ(a == b, velmo::PaddedEquals(padded.Get(), bytes.data(), bytes.size()))
+          << a << " against " << b;
+    }
   }
 }
 
