@@ -13,7 +13,7 @@
 
 namespace velmo {
 
-namespace {
+namespace list_detail {
 
 // Nodes are small and many: they come from the pool.
 void* AllocNode(int32_t bytes) {
@@ -30,6 +30,15 @@ void* TakeData(MemHeader_T* key) {
 }
 
 void ReleaseData(MemHeader_T*, void*) {}
+
+}  // namespace list_detail
+
+using list_detail::AllocNode;
+using list_detail::FreeNode;
+using list_detail::ReleaseData;
+using list_detail::TakeData;
+
+namespace {
 
 const char* NameOf(const void* element) {
   return (*static_cast<sChar* const*>(element))->Get();
@@ -220,7 +229,8 @@ void* MEM_FP::Insert() {
   return element;
 }
 
-void* MEM_FP::Append() {
+// The first append since the list was in order (see Append).
+void* MEM_FP::AppendToOrdered() {
   void* element = takeData(key);
   MemNode_T* node = NewNode();
   node->data = element;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "velmo/none.h"
+#include "velmo/pool.h"
 
 namespace velmo {
 
@@ -59,6 +60,16 @@ int CompareName(MemHeader_T* key, void* element);
 // The number ordering: the element's first field is a signed 32-bit integer,
 // compared with key->number. Results as for CompareName.
 int CompareNumber(MemHeader_T* key, void* element);
+
+namespace list_detail {
+
+// The functions every constructor puts in the storage and element slots.
+void* AllocNode(int32_t bytes);
+void FreeNode(void* storage);
+void* TakeData(MemHeader_T* key);
+void ReleaseData(MemHeader_T* key, void* element);
+
+}  // namespace list_detail
 
 class MEM_FP {
  public:
@@ -142,6 +153,7 @@ class MEM_FP {
 
  private:
   void Init(MemHeader_T* key, bool names);
+  void* AppendToOrdered();
   MemNode_T* NewNode();
   bool UseIndex();
   void DropIndex();
@@ -176,6 +188,27 @@ class MEM_FP {
   bool ordered;
   Indexing indexing;
 };
+
+inline void* MEM_FP::Append() {
+  if (ordered)
+    return AppendToOrdered();
+  // A list out of order is never empty and holds no index: the node goes
+  // after the tail. Appends are made for every port and member, so this
+  // is inline, and so are the slots' calls when they hold the functions
+  // the constructors put in them.
+  void* element = takeData == list_detail::TakeData ? key->data : takeData(key);
+  MemNode_T* node = static_cast<MemNode_T*>(
+      allocNode == list_detail::AllocNode ? PoolAlloc(sizeof(MemNode_T))
+                                          : allocNode(static_cast<int32_t>(sizeof(MemNode_T))));
+  node->prev = tail;
+  node->next = NONE;
+  node->data = element;
+  tail->next = node;
+  tail = node;
+  cursor = node;
+  ++count;
+  return element;
+}
 
 }  // namespace velmo
 

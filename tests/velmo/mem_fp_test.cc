@@ -130,6 +130,36 @@ TEST(MEM_FP, AppendKeepsArrivalOrder) {
   EXPECT_EQ("a", l.Current());
 }
 
+// Appends between deletes: each node goes after the tail there is then,
+// linked both ways (the deletes read both links), and a list emptied by
+// deletes takes appends again and sorts.
+TEST(MEM_FP, AppendAfterDeletesLinksAtTheTail) {
+  NamedList l;
+  auto remove = [&l](const char* name) {
+    l.Select(name);
+    Named* element = static_cast<Named*>(l.list.Data());
+    l.list.Delete();
+    delete element;
+  };
+  for (const char* name : {"c", "a", "b"})
+    l.Append(name);
+  remove("b");
+  l.Append("d");
+  remove("a");
+  l.Append("e");
+  EXPECT_EQ("c d e", l.Names());
+  EXPECT_EQ("e", l.Current());
+  remove("d");
+  EXPECT_EQ("c e", l.Names());
+  remove("e");
+  remove("c");
+  EXPECT_EQ("", l.Names());
+  for (const char* name : {"g", "f", "a"})
+    l.Append(name);
+  l.list.Sort();
+  EXPECT_EQ("a f g", l.Names());
+}
+
 TEST(MEM_FP, DeleteMovesTheCursor) {
   struct Case {
     const char* contents;
