@@ -55,8 +55,9 @@ void RadixSort(std::vector<Keyed_T>* items, std::vector<Keyed_T>* scratch) {
       to[places[(from[i].key >> (8 * byte)) & 0xFF]++] = from[i];
     std::swap(from, to);
   }
+  // After an odd number of passes the sorted keys are the scratch's.
   if (from != items->data())
-    std::copy(from, from + count, items->data());
+    items->swap(*scratch);
 }
 
 }  // namespace
