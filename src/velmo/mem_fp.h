@@ -190,12 +190,13 @@ class MEM_FP {
 };
 
 inline void* MEM_FP::Append() {
-  if (ordered)
+  // Appends are made for every port and member, so the two common cases
+  // are inline: a list out of order (never empty, never indexed) and a new
+  // one (empty, no index); so are the slots' calls when they hold the
+  // functions the constructors put in them. Appending to a list in order
+  // first drops its index.
+  if (ordered && (head != NONE || index != nullptr))
     return AppendToOrdered();
-  // A list out of order is never empty and holds no index: the node goes
-  // after the tail. Appends are made for every port and member, so this
-  // is inline, and so are the slots' calls when they hold the functions
-  // the constructors put in them.
   void* element = takeData == list_detail::TakeData ? key->data : takeData(key);
   MemNode_T* node = static_cast<MemNode_T*>(
       allocNode == list_detail::AllocNode ? PoolAlloc(sizeof(MemNode_T))
@@ -203,7 +204,13 @@ inline void* MEM_FP::Append() {
   node->prev = tail;
   node->next = NONE;
   node->data = element;
-  tail->next = node;
+  if (tail == NONE) {
+    head = node;
+    ordered = false;
+    firstUnordered = node;
+  } else {
+    tail->next = node;
+  }
   tail = node;
   cursor = node;
   ++count;
