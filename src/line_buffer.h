@@ -39,6 +39,14 @@ class LineBuffer_T {
   // Empties the text, keeping the capacity.
   void Clear();
 
+  // Makes room for `bytes` more at once: a hint of what is to come, which
+  // spares the copies of growing step by step (the buffer grows past it
+  // as needed either way).
+  void Reserve(size_t bytes) {
+    if (length + bytes + kRoom > capacity)
+      Grow(bytes);
+  }
+
   // Appends `bytes` as they stand.
   void Add(const char* bytes);
   void Add(const char* bytes, size_t count) {

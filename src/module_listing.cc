@@ -30,6 +30,10 @@ const char kUtf8CutOffMark[] = ",\xE3\x80\x9C";
 // Lines are gathered into pieces of about this size before they go to Put.
 const size_t kPieceBytes = size_t{64} * 1024;
 
+// About the size of a batch entry ("MODULE.PORT" and a comma), to make room
+// for the listing's texts at once.
+const size_t kEntryBytes = 16;
+
 // What one batch shows on its port lines, formatted once per listing: its
 // net as a field and a comma, then the entries of its first members joined
 // by commas. Every port of a batch shares its member list and net, so all
@@ -62,6 +66,7 @@ class Listing_T {
         cutOffLength(strlen(mark)),
         nameLengths(netlist->Modules().size(), kUnmeasured) {
     const size_t entries = netlist->MemberCount(shown);
+    texts.Reserve(netlist->NetBytes() + netlist->Batches().size() + entries * kEntryBytes);
     batches.reserve(netlist->Batches().size());
     entryMembers.reserve(entries);
     entryEnds.reserve(entries);

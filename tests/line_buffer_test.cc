@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "velmo/schar.h"
 
 namespace {
 
@@ -52,6 +53,46 @@ TEST(LineBuffer_T, GrowsAndClears) {
   EXPECT_STREQ("", line.Get());
   line.Add("xy", 1);
   EXPECT_STREQ("x", line.Get());
+}
+
+// Room made ahead is used in place: the text stays where it is while the
+// bytes reserved are added, and grows past them as needed.
+TEST(LineBuffer_T, ReserveMakesRoomAhead) {
+  LineBuffer_T line;
+  line.Add("ab", 2);
+  line.Reserve(5000);
+  const char* text = line.Get();
+  std::string expected = "ab";
+  for (int i = 0; i < 1000; ++i) {
+    line.Add("12345", 5);
+    expected += "12345";
+  }
+  EXPECT_EQ(text, line.Get());
+  for (int i = 0; i < 1000; ++i) {
+    line.Add("6789", 4);
+    expected += "6789";
+  }
+  EXPECT_EQ(expected, line.Get());
+}
+
+// The measure of a model's name (word-padded) is that of any text: its
+// length, or SIZE_MAX when it holds a comma or a quote, wherever they are.
+TEST(LineBuffer_T, PaddedNamesMeasureAsOtherTexts) {
+  for (size_t length = 0; length <= 20; ++length) {
+    std::vector<std::string> names = {std::string(length, 'n')};
+    for (size_t at = 0; at < length; ++at) {
+      for (char special : {',', '"'}) {
+        std::string name(length, 'n');
+        name[at] = special;
+        names.push_back(name);
+      }
+    }
+    for (const std::string& name : names) {
+      velmo::sChar padded(name.c_str());
+      EXPECT_EQ(PlainLength(name.c_str()), PaddedPlainLength(padded.Get())) << name;
+    }
+  }
+  EXPECT_EQ(size_t{3}, PaddedPlainLength(velmo::sChar("a\x82\xA0").Get()));
 }
 
 // A writer makes room for its pieces once, however full the buffer is,

@@ -66,7 +66,7 @@ void NetlistIndex_T::SortByName(std::vector<mod_T*>* mods) {
 }
 
 NetlistIndex_T::NetlistIndex_T(MEM_FP* moduleList)
-    : modules(moduleList), openBatch(0), lastFound(NONE) {}
+    : modules(moduleList), openBatch(0), netBytes(0), lastFound(NONE) {}
 
 mod_T* NetlistIndex_T::FindModule(const char* name) const {
   return static_cast<mod_T*>(names.Find(kModules, name, strlen(name)));
@@ -80,6 +80,7 @@ void NetlistIndex_T::AddBatch(batch_T* batch) {
                       [batch] { return batch; }, &first));
   // Batches are numbered in the order made, so each one is the next.
   batches.push_back(batch);
+  netBytes += batch->netLength;
   netOf.push_back(named->number);
   batchesOnNet.push_back(0);
   ++batchesOnNet[named->number];

@@ -61,6 +61,9 @@ class NetlistIndex_T {
   // Every batch, by number.
   const std::vector<batch_T*>& Batches() const { return batches; }
 
+  // The lengths of the batches' nets, summed.
+  size_t NetBytes() const { return netBytes; }
+
   // The members of the closed batches, each batch counted up to `most`.
   size_t MemberCount(size_t most) const;
 
@@ -142,6 +145,7 @@ class NetlistIndex_T {
   std::vector<velmo::Keyed_T> byName;   // scratch of SortByName
   std::vector<velmo::Keyed_T> scratch;
   uint32_t openBatch;
+  size_t netBytes;                 // see NetBytes()
   PortsByNet_T byNet;              // large modules' ports by net
   mod_T* lastFound;                // by FindOrAddModule, or NONE
 };
