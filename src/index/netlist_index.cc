@@ -66,7 +66,7 @@ void NetlistIndex_T::SortByName(std::vector<mod_T*>* mods) {
 }
 
 NetlistIndex_T::NetlistIndex_T(MEM_FP* moduleList)
-    : modules(moduleList), openBatch(0), netBytes(0), lastFound(NONE) {}
+    : modules(moduleList), openBatch(0), netBytes(0), lastFound(NONE), lastLength(0) {}
 
 mod_T* NetlistIndex_T::FindModule(const char* name) const {
   return static_cast<mod_T*>(names.Find(kModules, name, strlen(name)));

@@ -148,18 +148,21 @@ class NetlistIndex_T {
   size_t netBytes;                 // see NetBytes()
   PortsByNet_T byNet;              // large modules' ports by net
   mod_T* lastFound;                // by FindOrAddModule, or NONE
+  size_t lastLength;               // the length of its name
 };
 
 template <typename Make>
 mod_T* NetlistIndex_T::FindOrAddModule(const char* name, size_t length, Make make, bool* made_) {
   // A module's pins often follow one another: the last module found is
   // tried before the table.
-  if (lastFound != velmo::NONE && velmo::PaddedEquals(lastFound->name->Get(), name, length)) {
+  if (lastFound != velmo::NONE && length == lastLength &&
+      velmo::PaddedEquals(lastFound->name->Get(), name, length)) {
     *made_ = false;
     return lastFound;
   }
   mod_T* mod = static_cast<mod_T*>(names.FindOrAdd(kModules, name, length, make, made_));
   lastFound = mod;
+  lastLength = length;
   if (*made_) {
     mod->id = static_cast<uint32_t>(made.size());
     made.push_back(mod);
