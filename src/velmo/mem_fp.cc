@@ -387,12 +387,18 @@ void MEM_FP::Clear() {
   // Every node goes, so nothing is relinked and the whole index goes at
   // once rather than entry by entry.
   DropIndex();
+  // The slots' own functions run inline, as in Append.
+  const bool release = releaseData != ReleaseData;
+  const bool ownFree = freeNode == FreeNode;
   MemNode_T* node = head;
   while (node != NONE) {
     MemNode_T* following = node->next;
-    if (node->data != NONE)
+    if (release && node->data != NONE)
       releaseData(key, node->data);
-    freeNode(node);
+    if (ownFree)
+      PoolFree(node, sizeof(MemNode_T));
+    else
+      freeNode(node);
     node = following;
   }
   head = NONE;
