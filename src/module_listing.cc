@@ -134,7 +134,8 @@ void Listing_T::AddEntry(const mod_T* member, const node_T* connecting, bool fir
   const char* name = member->name->Get();
   const char* port = connecting == NONE ? nullptr : connecting->port->Get();
   const size_t nameLength = NameLength(member);
-  const size_t portLength = port == nullptr ? 0 : PaddedPlainLength(port);
+  // Port names are a byte or two: a byte loop measures them the fastest.
+  const size_t portLength = port == nullptr ? 0 : PlainLength(port);
   if (nameLength == SIZE_MAX || portLength == SIZE_MAX) {
     if (!first)
       texts.Add(",", 1);
@@ -171,7 +172,7 @@ void Listing_T::WriteModuleLine(const mod_T* mod, LineBuffer_T* out) {
 
 void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out) {
   const char* name = port->port->Get();
-  const size_t nameLength = PaddedPlainLength(name);
+  const size_t nameLength = PlainLength(name);
   if (nameLength == SIZE_MAX) {
     out->Add(",#port,", 7);
     out->AddField(name);
