@@ -191,10 +191,11 @@ node_T* NetCsvInf_T::NewPort(const char* port, size_t length) {
 
 void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
   // The non-empty items from index 1 pair up as module, port; a last item
-  // without a partner is ignored. Every module of the record joins the
-  // batch before any port is made, so a module whose ports are all
-  // duplicates still belongs to the batch.
-  pairs.clear();
+  // without a partner is ignored. Every module of a pair joins the batch,
+  // whether or not its port is a duplicate: the batch's members are the
+  // modules joined, so a module whose ports are all duplicates still
+  // belongs to it, and each pair's module and port are handled in one
+  // step.
   const char* const* items = csv->Items();
   const uint32_t* lengths = csv->ItemLengths();
   const int32_t count = csv->ItemCount();
@@ -207,22 +208,17 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
       continue;
     }
     const char* name = items[moduleIndex];
-    const size_t length = lengths[moduleIndex];
+    const size_t nameLength = lengths[moduleIndex];
     bool made;
     mod_T* mod = index.FindOrAddModule(
-        name, length, [this, name, length] { return NewModule(name, length); }, &made);
+        name, nameLength, [this, name, nameLength] { return NewModule(name, nameLength); }, &made);
     index.Join(mod);
-    pairs.push_back(Pair{mod, i});
-    moduleIndex = -1;
-  }
-
-  for (const Pair& pair : pairs) {
-    const char* port = items[pair.portIndex];
-    const size_t length = lengths[pair.portIndex];
-    bool made;
-    index.FindOrAddPort(pair.mod, port, length,
-                        [this, port, length] { return NewPort(port, length); }, &made);
+    const char* port = items[i];
+    const size_t portLength = lengths[i];
+    index.FindOrAddPort(mod, port, portLength,
+                        [this, port, portLength] { return NewPort(port, portLength); }, &made);
     if (!made)
-      csv->Error("port duplicate error.(#con)", pair.portIndex);
+      csv->Error("port duplicate error.(#con)", i);
+    moduleIndex = -1;
   }
 }

@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "index/netlist_index.h"
 #include "index/records.h"
@@ -95,14 +94,6 @@ class NetCsvInf_T {
                               // keeps them by number
   uint32_t tableCount;        // "#list" tables begun; each one's number
   NetlistIndex_T index;
-
-  // The pairs of the "#con" record being handled: its modules, found or
-  // made in the first pass, and the index of each one's port item.
-  struct Pair {
-    mod_T* mod;
-    int32_t portIndex;
-  };
-  std::vector<Pair> pairs;
 };
 
 #endif  // TAVRIN_NET_CSV_INF_H_
