@@ -21,8 +21,8 @@ bool PortNamesBefore(const void* a, const void* b) {
 
 void PortsByNet_T::Track(const mod_T* mod, const std::vector<uint32_t>& netOf) {
   if (tracked.size() <= mod->id)
-    tracked.resize(mod->id + 1, false);
-  tracked[mod->id] = true;
+    tracked.resize(mod->id + 1, 0);
+  tracked[mod->id] = 1;
   velmo::MEM_FP* ports = mod->ports;
   for (ports->First(); ports->Node() != NONE; ports->Next()) {
     node_T* port = static_cast<node_T*>(ports->Data());

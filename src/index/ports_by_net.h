@@ -32,7 +32,7 @@ class PortsByNet_T {
   PortsByNet_T(const PortsByNet_T&) = delete;
   PortsByNet_T& operator=(const PortsByNet_T&) = delete;
 
-  bool Tracks(const mod_T* mod) const { return mod->id < tracked.size() && tracked[mod->id]; }
+  bool Tracks(const mod_T* mod) const { return mod->id < tracked.size() && tracked[mod->id] != 0; }
 
   // Starts tracking `mod`: every port of its list joins its run. netOf[b]
   // is the net of the ports of batch b.
@@ -73,7 +73,7 @@ class PortsByNet_T {
   // at most half full.
   std::vector<uint32_t> slots;
   std::vector<uint32_t> tags;   // by run
-  std::vector<bool> tracked;    // by module id
+  std::vector<uint8_t> tracked;  // by module id: 1 when tracked
 };
 
 #endif  // TAVRIN_INDEX_PORTS_BY_NET_H_
