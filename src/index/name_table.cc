@@ -9,10 +9,17 @@ const int kFirstBits = 6;
 
 }  // namespace
 
-NameTable_T::NameTable_T() : slots(size_t{1} << kFirstBits, Slot{0, 0, nullptr}), bits(kFirstBits), used(0) {}
+NameTable_T::NameTable_T() : NameTable_T(KeyedHash_T()) {}
 
-NameTable_T::NameTable_T(uint64_t seed)
-    : hash(seed), slots(size_t{1} << kFirstBits, Slot{0, 0, nullptr}), bits(kFirstBits), used(0) {}
+NameTable_T::NameTable_T(uint64_t seed) : NameTable_T(KeyedHash_T(seed)) {}
+
+NameTable_T::NameTable_T(const KeyedHash_T& keyed)
+    : hash(keyed),
+      slots(size_t{1} << kFirstBits, Slot{0, 0, nullptr}),
+      bits(kFirstBits),
+      mask(slots.size() - 1),
+      limit(slots.size() / 4 * 3),
+      used(0) {}
 
 void* NameTable_T::Find(uint32_t scope, const char* name, size_t length) const {
   const Slot& slot = slots[Probe(scope, name, length, TagOf(hash.Of(scope, name, length)))];
@@ -26,7 +33,8 @@ void NameTable_T::Grow() {
   Slots old(slots.size() << more, Slot{0, 0, nullptr});
   old.swap(slots);
   bits += more;
-  const size_t mask = slots.size() - 1;
+  mask = slots.size() - 1;
+  limit = slots.size() / 4 * 3;
   for (const Slot& slot : old) {
     if (slot.record == nullptr)
       continue;

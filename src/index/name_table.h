@@ -54,14 +54,18 @@ class NameTable_T {
   // The slot of `name` in `scope`, or the free slot where it would go.
   size_t Probe(uint32_t scope, const char* name, size_t length, uint32_t tag) const;
   size_t Home(uint32_t tag) const;
-  bool IsFull() const { return (used + 1) * 4 > slots.size() * 3; }
+  bool IsFull() const { return used + 1 > limit; }
   static uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 29); }
+  // The one constructor both public ones delegate to.
+  explicit NameTable_T(const KeyedHash_T& keyed);
   void Grow();
 
   KeyedHash_T hash;
   using Slots = std::vector<Slot, velmo::LargeAllocator_T<Slot>>;
   Slots slots;  // size 2^bits
   int bits;
+  size_t mask;   // slots.size() - 1
+  size_t limit;  // the most records: three quarters of the slots
   size_t used;
 };
 
@@ -76,7 +80,6 @@ inline size_t NameTable_T::Home(uint32_t tag) const {
 }
 
 inline size_t NameTable_T::Probe(uint32_t scope, const char* name, size_t length, uint32_t tag) const {
-  const size_t mask = slots.size() - 1;
   for (size_t at = Home(tag);; at = (at + 1) & mask) {
     const Slot& slot = slots[at];
     if (slot.record == nullptr)
