@@ -33,6 +33,8 @@ class LineBuffer_T {
     text[length] = '\0';
     return text;
   }
+  // The text so far, not terminated: its first Length() bytes.
+  const char* Data() const { return text; }
   size_t Length() const { return length; }
   bool Empty() const { return length == 0; }
 

@@ -199,7 +199,7 @@ void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T
     afterStart = ends[own] + 1;
     afterEnd = ends[own + after];
   }
-  const char* text = texts.Get();
+  const char* text = texts.Data();
   const bool plain = nameLength != SIZE_MAX;
   LineBuffer_T::Writer_T line(out, (plain ? 7 + nameLength : 0) + 2 + (end - batch.text) +
                                        (afterEnd - afterStart) + cutOffLength + 1);
