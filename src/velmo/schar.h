@@ -35,7 +35,8 @@ class sChar : public PoolObject {
   void Set(const char* text);
 
   // Appends a copy of `text`. NONE changes nothing; on an absent string this
-  // is Set. The result lives in a new array of exactly the joined length.
+  // is Set. The result lives in a new array sized to the joined text (in
+  // whole words, see below).
   void Add(const char* text);
 
  private:

@@ -60,11 +60,12 @@ TEST(sChar, Add) {
   }
 }
 
-// Names of every length around the word edges, made every way a text is
-// made (copied whole, copied by length, replaced, joined).
-std::vector<std::string> Lengths0To24() {
+// Names of every length around the first word edges and around the edge
+// between texts from the pool and from the heap (128 bytes with the
+// terminator).
+std::vector<std::string> NamesAroundEdges() {
   std::vector<std::string> names;
-  for (size_t length = 0; length <= 24; ++length) {
+  for (size_t length = 0; length <= 137; length = length == 24 ? 119 : length + 1) {
     std::string name;
     for (size_t i = 0; i < length; ++i)
       name += static_cast<char>('a' + i % 26);
@@ -74,7 +75,9 @@ std::vector<std::string> Lengths0To24() {
 }
 
 TEST(sChar, TextsAreWordPadded) {
-  for (const std::string& name : Lengths0To24()) {
+  // Each made every way a text is made: copied whole, copied by length,
+  // replaced, joined.
+  for (const std::string& name : NamesAroundEdges()) {
     sChar whole(name.c_str());
     sChar byLength(name.data(), name.size());
     sChar replaced("x");
@@ -95,7 +98,7 @@ TEST(sChar, TextsAreWordPadded) {
 // The word-at-a-time reading agrees with strcmp, with an exact comparison
 // of bytes and with NamePrefix, also on high bytes and at every word edge.
 TEST(sChar, PaddedTextsCompareAsTheirBytes) {
-  std::vector<std::string> names = Lengths0To24();
+  std::vector<std::string> names = NamesAroundEdges();
   for (std::string extra : {"abcdefgh\x80", "abcdefg\xFF", "abcdefgi", "b", "\x7F\x80", "\x80"})
     names.push_back(extra);
   for (const std::string& a : names) {
