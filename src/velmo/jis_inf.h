@@ -12,6 +12,15 @@ class JisInf_T {
  public:
   JisInf_T() : jisState(0) {}
 
+  // The bytes that open a double-byte character, and those that may close
+  // one.
+  static bool IsFirstByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
+  }
+  static bool IsSecondByte(unsigned char c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+  }
+
   // Asked about positions 0, 1, 2 ... of one text in turn: 1 when the byte
   // at `i` is the first byte of a double-byte character (0x81-0x9F or
   // 0xE0-0xEF followed by 0x40-0x7E or 0x80-0xFC) or the second byte of the
@@ -25,9 +34,7 @@ class JisInf_T {
     unsigned char first = static_cast<unsigned char>(text[i]);
     if (first < 0x81)
       return 0;
-    unsigned char second = static_cast<unsigned char>(text[i + 1]);
-    if (((first <= 0x9F) || (first >= 0xE0 && first <= 0xEF)) &&
-        ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC))) {
+    if (IsFirstByte(first) && IsSecondByte(static_cast<unsigned char>(text[i + 1]))) {
       jisState = 1;
       return 1;
     }
