@@ -32,6 +32,39 @@ const char kMaxEntries[] = "--max-entries";
 
 }  // namespace
 
+namespace {
+
+// The first refusal, help or version request decides what the run does;
+// later ones change nothing.
+void Decide(CommandLine_T* line, CommandLine_T::Action action, const std::string& refused) {
+  if (line->action != CommandLine_T::kConvert)
+    return;
+  line->action = action;
+  line->refused = refused;
+}
+
+// --max-entries N or --max-entries=N, at argv[*i]; moves *i past a value
+// in the next argument.
+void TakeMaxEntries(int argc, char** argv, int* i, CommandLine_T* line) {
+  const char* arg = argv[*i];
+  const bool joined = arg[sizeof kMaxEntries - 1] == '=';
+  const char* value = joined          ? arg + sizeof kMaxEntries
+                      : *i + 1 < argc ? argv[++*i]
+                                      : nullptr;
+  int32_t count;
+  if (value != nullptr && ParseCount(value, &count)) {
+    if (line->action == CommandLine_T::kConvert)
+      line->maxEntries = count;
+    return;
+  }
+  std::string refused = arg;
+  if (value != nullptr && !joined)
+    refused += std::string(" ") + value;
+  Decide(line, CommandLine_T::kBadValue, refused);
+}
+
+}  // namespace
+
 CommandLine_T ParseCommandLine(int argc, char** argv) {
   CommandLine_T line;
   bool options = true;
@@ -42,33 +75,18 @@ CommandLine_T ParseCommandLine(int argc, char** argv) {
     } else if (strcmp(arg, "--") == 0) {
       options = false;
     } else if (Is(arg, "-h", "--help")) {
-      line.action = CommandLine_T::kHelp;
-      return line;
+      Decide(&line, CommandLine_T::kHelp, "");
     } else if (Is(arg, "-V", "--version")) {
-      line.action = CommandLine_T::kVersion;
-      return line;
+      Decide(&line, CommandLine_T::kVersion, "");
     } else if (Is(arg, nullptr, "--strict")) {
       line.strict = true;
     } else if (Is(arg, nullptr, "--utf8")) {
       line.utf8 = true;
     } else if (Is(arg, nullptr, kMaxEntries) ||
                strncmp(arg, "--max-entries=", sizeof kMaxEntries) == 0) {
-      // The value follows in the same argument after "=", or in the next.
-      const bool joined = arg[sizeof kMaxEntries - 1] == '=';
-      const char* value = joined       ? arg + sizeof kMaxEntries
-                          : i + 1 < argc ? argv[++i]
-                                         : nullptr;
-      if (value == nullptr || !ParseCount(value, &line.maxEntries)) {
-        line.action = CommandLine_T::kBadValue;
-        line.refused = arg;
-        if (value != nullptr && !joined)
-          line.refused += std::string(" ") + value;
-        return line;
-      }
+      TakeMaxEntries(argc, argv, &i, &line);
     } else {
-      line.action = CommandLine_T::kUnknownOption;
-      line.refused = arg;
-      return line;
+      Decide(&line, CommandLine_T::kUnknownOption, arg);
     }
   }
   return line;
@@ -97,14 +115,18 @@ void PrintHelp(FILE* out) {
         "                 (default 5; 0 lists them all)\n"
         "  --             every argument after it is a path\n"
         "\n"
-        "The output file is replaced only when the whole input was converted.\n"
-        "Messages go to standard output, or to standard error when the\n"
+        "The output file is replaced only when the whole input was converted,\n"
+        "also when standard output is redirected to it; a netlist log is never\n"
+        "written. The output - (or /dev/stdout) writes into standard output as\n"
+        "it is, so that >> all.csv appends; a pipe or a device is written as it\n"
+        "is. Messages go to standard output, or to standard error when the\n"
         "connection list goes to standard output. A bad item is reported with\n"
         "its column as a spreadsheet names it (A, B ... Z, AA ...) and its line.\n"
         "\n"
         "exit status: 0 converted; 1 wrong command line; 2 a file could not be\n"
-        "opened, read or written, or memory ran out; 3 with --strict, a bad item\n"
-        "was reported.\n",
+        "opened, read or written (a closed pipe or a size limit included, of\n"
+        "the messages too), or memory ran out; 3 with --strict, a bad item was\n"
+        "reported.\n",
         out);
 }
 

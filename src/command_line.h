@@ -36,8 +36,10 @@ struct CommandLine_T {
   int32_t maxEntries = 5;
 };
 
-// Reads argv[1] to argv[argc - 1], left to right. The first help, version or
-// unknown option decides the action; later arguments are not looked at.
+// Reads argv[1] to argv[argc - 1], left to right. The first help, version,
+// unknown option or bad value decides the action; the arguments after it
+// are still read for the paths, so that a refused command line knows its
+// output path too.
 CommandLine_T ParseCommandLine(int argc, char** argv);
 
 // The two usage lines, as a wrong command line prints them.

@@ -95,6 +95,39 @@ TEST(CommandLine, UnknownOptionsAreRefused) {
   }
 }
 
+// A refused command line whose output path is standard output prints its
+// messages on standard error, wherever the refused argument stands, as a
+// run into standard output does; "-" as the input changes nothing.
+TEST(CommandLine, RefusalOfARunIntoStandardOutputGoesToStandardError) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    bool toStandardError;
+  };
+  const std::string unknown = "unknown option error.(option=-x)\n";
+  const std::vector<Case> cases = {
+      {{"-x", "in.csv", "-"}, unknown, true},
+      {{"in.csv", "-x", "-"}, unknown, true},
+      {{"in.csv", "-", "-x"}, unknown, true},
+      {{"--max-entries", "x", "in.csv", "-"}, "option value error.(option=--max-entries x)\n",
+       true},
+      {{"-x", "in.csv", "/dev/stdout"}, unknown, true},
+      {{"-x", "-", "out.csv"}, unknown, false},
+      {{"-x", "in.csv", "--", "-"}, unknown, true},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteSmallBoardAndOldOutput(dir);
+    Folder before = FolderContents(dir.path());
+    RunResult run = RunConverter(c.args, dir.path());
+    const std::string expected = kBanner + c.message + kUsage;
+    EXPECT_EQ(1, run.status) << c.args[0];
+    EXPECT_EQ(c.toStandardError ? "" : expected, run.out) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(c.toStandardError ? expected : "", run.err) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(before, FolderContents(dir.path()));
+  }
+}
+
 TEST(CommandLine, DoubleDashMakesEveryArgumentAPath) {
   ScratchDir dir;
   WriteFile(dir / "-in.csv", kSmallLog);
