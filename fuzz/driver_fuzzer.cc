@@ -7,6 +7,7 @@
 // temporary file.
 
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -113,7 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (freopen(Path("messages.txt").c_str(), "w", stdout) == nullptr)
     abort();
+  // A finished run holds the fatal signals for the rest of its process;
+  // this process runs many, and keeps its own mask.
+  sigset_t mask;
+  sigprocmask(SIG_SETMASK, nullptr, &mask);
   int status = TavrinMain(static_cast<int>(args.size()), argv.data());
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
   fflush(stdout);
 
   std::string messages;

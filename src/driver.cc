@@ -14,8 +14,7 @@
 #include "inf.h"
 #include "net_csv_inf.h"
 #include "output_file.h"
-#include "velmo/csv_inf.h"
-#include "velmo/none.h"
+#include "velmo/first_item.h"
 
 namespace {
 
@@ -70,25 +69,20 @@ bool SameFile(const char* inPath, const char* outPath) {
   return !inExists && strcmp(inPath, "-") != 0 && strcmp(inPath, outPath) == 0;
 }
 
-// True when `path` is an existing regular file that reads as a netlist log
-// (as the input is read): its first record with a present first item
-// starts with a command word. Such a file is never overwritten: the user
-// has swapped the paths.
+// True when the output `path` would replace or write into a regular file
+// that reads as a netlist log (as the input is read): its first record
+// with a present first item starts with a command word. Such a file is
+// never overwritten: the user has swapped the paths, or sent the output
+// into the log. Only the start of the file is read, however long its first
+// line.
 bool IsNetlistLog(const char* path, bool utf8) {
-  struct stat info;
-  if (IsStandardOutput(path) || stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+  FILE* file = OpenOutputToRead(path);
+  if (file == nullptr)
     return false;
-  velmo::ReadOptions quiet;
-  quiet.messages = nullptr;
-  quiet.utf8 = utf8;
-  velmo::CsvInf_T csv(path, quiet);
-  if (csv.IsOpenError())
-    return false;
-  while (csv.ReadRecord() != -1) {
-    if (csv.ItemCount() > 0 && csv.GetItem(0) != velmo::NONE)
-      return CommandOf(csv.GetItem(0), csv.ItemLength(0)) != Command::kNone;
-  }
-  return false;
+  velmo::FirstItem_T first = velmo::ReadFirstItem(file, utf8);
+  fclose(file);
+  return first.kind == velmo::FirstItem_T::kShort &&
+         CommandOf(first.text, first.length) != Command::kNone;
 }
 
 int Convert(const CommandLine_T& line) {
@@ -123,6 +117,7 @@ int Convert(const CommandLine_T& line) {
 
 int TavrinMain(int argc, char** argv) {
   OpenClosedStandardDescriptors();
+  IgnoreSignalsOfWrites();
   std::set_new_handler(OutOfMemory);
   CommandLine_T line = ParseCommandLine(argc, argv);
   if (line.action == CommandLine_T::kHelp) {
@@ -133,7 +128,8 @@ int TavrinMain(int argc, char** argv) {
     PrintVersion(stdout);
     return 0;
   }
-  // When the connection list goes to standard output, nothing else may.
+  // When the connection list goes to standard output, nothing else may:
+  // also on a refused command line, whose paths are read all the same.
   messages = line.paths.size() == 2 && IsStandardOutput(line.paths[1]) ? stderr : stdout;
   fputs("CSV(netlist log) -> CSV(connect list) converter Ver 1.00\n\n", messages);
   if (line.action == CommandLine_T::kUnknownOption) {

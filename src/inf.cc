@@ -8,7 +8,11 @@
 using velmo::NONE;
 
 Inf_T::Inf_T(const RunSettings_T& settings)
-    : csv(nullptr), readFailed(false), writeFailed(false), reportCount(0) {
+    : messages(settings.messages),
+      csv(nullptr),
+      readFailed(false),
+      writeFailed(false),
+      reportCount(0) {
   // The output is opened before the input is looked at, as it always was;
   // a new file appears at its path only when the run finishes.
   bool outOpen = output.Open(settings.outPath);
@@ -55,6 +59,11 @@ void Inf_T::Close() {
   reportCount = csv->ReportCount();
   delete csv;
   csv = nullptr;
+  // A message that could not be written (a pipe closed early, a full disk)
+  // fails the run as a failed write of the output does: a user who saw no
+  // report must not get an output that hides one.
+  if (fflush(messages) != 0 || ferror(messages) != 0)
+    writeFailed = true;
   if (readFailed || writeFailed)
     output.Discard();
   else if (!output.Commit())

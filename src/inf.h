@@ -42,8 +42,9 @@ class Inf_T : public NetCsvInf_T {
   void Put(const char* text) override;
 
   // Ends the run: closes the input, then puts the output in place when the
-  // input was read to its end and every write succeeded, and discards it
-  // otherwise. Called by the destructor when not called before.
+  // input was read to its end and every write succeeded (the messages'
+  // too), and discards it otherwise. Called by the destructor when not
+  // called before.
   void Close();
 
   // After Close(): whether a read of the input failed part-way, whether a
@@ -54,6 +55,7 @@ class Inf_T : public NetCsvInf_T {
   int64_t ReportCount() const { return reportCount; }
 
  private:
+  FILE* messages;
   OutputFile_T output;
   velmo::CsvInf_T* csv;
   bool readFailed;

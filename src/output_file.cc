@@ -55,20 +55,28 @@ void RestoreHandlers() {
   }
 }
 
-// Holds the fatal signals back while it lives.
+// Holds the fatal signals back while it lives, or for good once kept.
 class SignalsHeld {
  public:
-  SignalsHeld() {
+  SignalsHeld() : kept(false) {
     sigset_t held;
     sigemptyset(&held);
     for (int signal : kFatalSignals)
       sigaddset(&held, signal);
     sigprocmask(SIG_BLOCK, &held, &saved);
   }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
+  ~SignalsHeld() {
+    if (!kept)
+      sigprocmask(SIG_SETMASK, &saved, nullptr);
+  }
+
+  // The signals stay held until the process ends; one that arrives is
+  // never delivered.
+  void Keep() { kept = true; }
 
  private:
   sigset_t saved;
+  bool kept;
 };
 
 // The folder part of `path`, with its slash ("" for a bare name).
@@ -115,10 +123,78 @@ mode_t Umask() {
   return mask;
 }
 
+// The descriptor that `path` names by number (/dev/fd/N, /proc/self/fd/N,
+// /dev/stdin, /dev/stderr), or -1. A pipe or a socket behind it is reached
+// through the descriptor: opening the path anew fails for a socket.
+int DescriptorNamed(const char* path) {
+  if (strcmp(path, "/dev/stdin") == 0)
+    return STDIN_FILENO;
+  if (strcmp(path, "/dev/stderr") == 0)
+    return STDERR_FILENO;
+  const char* digits = nullptr;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (strncmp(path, prefix, strlen(prefix)) == 0)
+      digits = path + strlen(prefix);
+  }
+  if (digits == nullptr || *digits == '\0' || strlen(digits) > 9)
+    return -1;
+  int fd = 0;
+  for (const char* p = digits; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9')
+      return -1;
+    fd = fd * 10 + (*p - '0');
+  }
+  return fd;
+}
+
+// The longest name a file in `folder` may have (as pathconf tells), or 0
+// when the system does not say.
+size_t MostNameBytes(const std::string& folder) {
+  errno = 0;
+  long most = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return most > 0 ? static_cast<size_t>(most) : 0;
+}
+
 }  // namespace
 
+bool NamesStandardOutput(const char* path) {
+  return strcmp(path, "-") == 0 || strcmp(path, "/dev/stdout") == 0 ||
+         strcmp(path, "/dev/fd/1") == 0 || strcmp(path, "/proc/self/fd/1") == 0;
+}
+
+FILE* OpenOutputToRead(const char* path) {
+  if (!NamesStandardOutput(path)) {
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+      return nullptr;
+    return fopen(path, "r");
+  }
+  // Descriptor 1 may be open for writing only (">> log.csv"): the file is
+  // opened anew through the system's name for the descriptor, and taken
+  // only when it is the same file.
+  struct stat out;
+  if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode))
+    return nullptr;
+  for (const char* name : {"/proc/self/fd/1", "/dev/fd/1"}) {
+    FILE* file = fopen(name, "r");
+    if (file == nullptr)
+      continue;
+    struct stat opened;
+    if (fstat(fileno(file), &opened) == 0 && opened.st_dev == out.st_dev &&
+        opened.st_ino == out.st_ino)
+      return file;
+    fclose(file);
+  }
+  return nullptr;
+}
+
+void IgnoreSignalsOfWrites() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
 bool IsStandardOutput(const char* path) {
-  if (strcmp(path, "-") == 0)
+  if (NamesStandardOutput(path))
     return true;
   struct stat out;
   struct stat named;
@@ -133,21 +209,20 @@ OutputFile_T::~OutputFile_T() {
 }
 
 bool OutputFile_T::Open(const char* path) {
-  if (IsStandardOutput(path)) {
+  if (NamesStandardOutput(path)) {
     stream = stdout;
     ownsStream = false;
     return true;
   }
+  struct stat info;
+  if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))
+    return OpenDirect(path);
   std::string end;
   if (!FollowLinks(path, &end))
     return false;
-  struct stat info;
   if (stat(end.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) {
-      stream = fopen(path, "w");
-      ownsStream = true;
-      return stream != nullptr;
-    }
+    if (!S_ISREG(info.st_mode))
+      return OpenDirect(path);
     // The rename would replace a file the user may not write.
     if (faccessat(AT_FDCWD, end.c_str(), W_OK, AT_EACCESS) != 0)
       return false;
@@ -157,25 +232,56 @@ bool OutputFile_T::Open(const char* path) {
   return OpenTemporary(end);
 }
 
+// A file that is not regular is written as it is: through the descriptor
+// its path names, or opened by its path.
+bool OutputFile_T::OpenDirect(const char* path) {
+  const int named = DescriptorNamed(path);
+  if (named >= 0) {
+    const int fd = dup(named);
+    stream = fd < 0 ? nullptr : fdopen(fd, "w");
+    if (stream == nullptr && fd >= 0)
+      close(fd);
+  } else {
+    stream = fopen(path, "w");
+  }
+  ownsStream = true;
+  return stream != nullptr;
+}
+
 bool OutputFile_T::OpenTemporary(const std::string& path) {
-  // A hidden name beside the target; the target's own name is cut so that
-  // a long one still leaves room for the suffix.
-  const size_t kMostNameBytes = 200;
-  std::string name = path.substr(FolderOf(path).size(), kMostNameBytes);
-  std::string pattern = FolderOf(path) + "." + name + ".XXXXXX";
+  // The name must fit the file system before anything is read: a name it
+  // cannot hold would fail only at the rename, after the whole run.
+  const std::string folder = FolderOf(path);
+  const std::string name = path.substr(folder.size());
+  const size_t most = MostNameBytes(folder);
+  if (most > 0 && name.size() > most)
+    return false;
+  // A hidden name beside the target, ".NAME.XXXXXX"; the target's own name
+  // is cut so that a long one still leaves room for the rest.
+  const size_t kSuffixBytes = 8;
+  size_t kept = 200;
+  if (most > kSuffixBytes && most - kSuffixBytes < kept)
+    kept = most - kSuffixBytes;
+  std::string pattern = folder + "." + name.substr(0, kept) + ".XXXXXX";
   std::vector<char> made(pattern.begin(), pattern.end());
   made.push_back('\0');
-  // The handlers are in place before the file exists, so that no signal
-  // can leave it behind.
-  InstallHandlers();
-  int fd = mkstemp(made.data());
+  int fd;
+  {
+    // From before the file exists until the handlers know its path, no
+    // signal may end the run: it would leave the file behind.
+    SignalsHeld held;
+    InstallHandlers();
+    fd = mkstemp(made.data());
+    if (fd >= 0) {
+      target = path;
+      temporary = made.data();
+      pendingPath = temporary.c_str();
+    }
+  }
   if (fd < 0) {
     RestoreHandlers();
     return false;
   }
-  target = path;
-  temporary = made.data();
-  pendingPath = temporary.c_str();
   stream = fdopen(fd, "w");
   if (stream == nullptr) {
     close(fd);
@@ -201,26 +307,18 @@ bool OutputFile_T::Commit() {
   if (stream == nullptr)
     return false;
   bool written = fflush(stream) == 0 && ferror(stream) == 0;
-  if (!ownsStream) {
-    stream = nullptr;
-    return written;
-  }
-  if (!temporary.empty() && written) {
-    int fd = fileno(stream);
-    if (replacing) {
-      if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
-          fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Another owner is a privilege: the file is the user's own then.
-      }
-      fchmod(fd, old.st_mode & 07777);
-    } else {
-      fchmod(fd, 0666 & ~Umask());
-    }
-  }
-  written = fclose(stream) == 0 && written;
+  if (!temporary.empty() && written)
+    CarryOverOwnership();
+  if (ownsStream)
+    written = fclose(stream) == 0 && written;
   stream = nullptr;
-  if (temporary.empty())
+  if (temporary.empty()) {
+    if (written) {
+      SignalsHeld held;
+      held.Keep();
+    }
     return written;
+  }
   if (!written) {
     ForgetTemporary();
     return false;
@@ -232,10 +330,27 @@ bool OutputFile_T::Commit() {
     if (!renamed)
       unlink(temporary.c_str());
     pendingPath = nullptr;
+    if (renamed)
+      held.Keep();
   }
   RestoreHandlers();
   temporary.clear();
   return renamed;
+}
+
+// The new file gets the old one's owner (where the system allows) and
+// permission bits, or those a new file gets.
+void OutputFile_T::CarryOverOwnership() {
+  int fd = fileno(stream);
+  if (replacing) {
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
+        fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Another owner is a privilege: the file is the user's own then.
+    }
+    fchmod(fd, old.st_mode & 07777);
+  } else {
+    fchmod(fd, 0666 & ~Umask());
+  }
 }
 
 void OutputFile_T::Discard() {

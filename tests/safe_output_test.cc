@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +256,180 @@ TEST(SafeOutput, SignalHalfWayLeavesThePreviousOutput) {
     ASSERT_TRUE(sent) << "the run wrote nothing to stop (signal " << signal << ")";
     EXPECT_EQ(signal, run.signal) << "the run finished before the signal: " << run.status;
     EXPECT_EQ(before, FolderContents(dir.path())) << "signal " << signal;
+  }
+}
+
+// A board of the size users convert (34,000 parts on 55,000 nets, some
+// 165,000 pins, parts near each other on nets near each other, as a
+// schematic's netlist has them), so that a run lasts long enough to be
+// stopped at every moment of it.
+std::string LargeBoard() {
+  std::string log;
+  unsigned state = 12345;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) & 0xFFFFF;
+  };
+  for (int net = 0; net < 55000; ++net) {
+    log += "#node,N" + std::to_string(net) + "\n#con";
+    const int pins = 2 + static_cast<int>(next() % 3);
+    for (int pin = 0; pin < pins; ++pin) {
+      log += ",P" + std::to_string((net * 5 / 8 + next() % 64) % 34000) + "," +
+             std::to_string(net % 1000) + static_cast<char>('a' + pin);
+    }
+    log += "\n";
+  }
+  log += "#nolist,N1\n#list,P1,P2\n#all_list\n";
+  return log;
+}
+
+// SIGINT, SIGTERM or SIGHUP at any moment of a run, from its first
+// instant to its last: the folder then holds the old output or the
+// complete new one, never a temporary file, and a run whose new output is
+// in place exits 0.
+TEST(SafeOutput, SignalAtAnyMomentLeavesTheOldOutputOrTheNew) {
+  ScratchDir dir;
+  WriteFile(dir / "in.csv", LargeBoard());
+  RunResult whole = RunConverter({"in.csv", "new.csv"}, dir.path());
+  ASSERT_EQ(0, whole.status);
+  const std::string complete = ReadFile(dir / "new.csv");
+  ASSERT_EQ(0, unlink((dir / "new.csv").c_str()));
+  auto start = std::chrono::steady_clock::now();
+  RunConverter({"in.csv", "new.csv"}, dir.path());
+  const double length = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(0, unlink((dir / "new.csv").c_str()));
+
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#ifdef TAVRIN_SANITIZED
+  const int kRuns = 100;  // each run is some times slower
+#else
+  const int kRuns = 300;
+#endif
+  std::mt19937 random(2026);
+  int replaced = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    WriteFile(dir / "out.csv", kOldOutput);
+    // Half of the signals in the first 4 ms, where the files are opened;
+    // the rest anywhere up to the end.
+    const double most = run % 2 == 0 ? 0.004 : length * 1.1;
+    const double delay = std::uniform_real_distribution<double>(0, most)(random);
+    const int signal = kSignals[run % 3];
+    RunOptions options;
+    options.whileRunning = [&](pid_t pid) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+      kill(pid, signal);
+    };
+    RunResult result = RunConverter({"in.csv", "out.csv"}, dir.path(), options);
+    Folder after = FolderContents(dir.path());
+    ASSERT_EQ(2u, after.size()) << "a file left behind, run " << run << ", signal " << signal
+                                << " after " << delay << " s";
+    const std::string& out = after["out.csv"];
+    if (out == complete) {
+      ++replaced;
+      ASSERT_EQ(0, result.status) << "run " << run << ": the output is in place, yet signal "
+                                  << result.signal << " after " << delay << " s";
+    } else {
+      ASSERT_EQ(kOldOutput, out) << "run " << run << " after " << delay << " s";
+      ASSERT_NE(0, result.status) << "run " << run;
+    }
+  }
+  // Some runs got as far as the new output, and some did not.
+  EXPECT_GT(replaced, 0);
+  EXPECT_LT(replaced, kRuns);
+}
+
+// A write that the system refuses with a signal by default (a pipe that
+// nobody reads, a file past the size limit) fails the run as any failed
+// write does: exit 2, the old output kept, no temporary file.
+TEST(SafeOutput, SignalsOfWritesFailTheRun) {
+  std::string board = "#node,N\n";
+  for (int i = 0; i < 3000; ++i)
+    board += "#con,U1," + std::to_string(i) + ",R" + std::to_string(i) + ",1\n";
+  board += "#all_list\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool brokenStdout;
+    long long fileSizeLimit;
+    std::string out;  // "" where standard output is the broken pipe
+    std::string err;
+  };
+  const std::string convert = std::string(kBanner) + "convert in.csv -> ";
+  const std::vector<Case> cases = {
+      {"messages into a pipe nobody reads", {"in.csv", "out.csv"}, true, 0, "", ""},
+      {"the connection list into a pipe nobody reads", {"in.csv", "-"}, true, 0, "",
+       convert + "-\nfile write error.(file=-)\n"},
+      {"past the file size limit", {"in.csv", "out.csv"}, false, 8192,
+       convert + "out.csv\nfile write error.(file=out.csv)\n", ""},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir / "in.csv", board);
+    WriteFile(dir / "out.csv", kOldOutput);
+    Folder before = FolderContents(dir.path());
+    RunOptions options;
+    options.brokenStdout = c.brokenStdout;
+    options.fileSizeLimit = c.fileSizeLimit;
+    RunResult run = RunConverter(c.args, dir.path(), options);
+    EXPECT_EQ(0, run.signal) << c.name;
+    EXPECT_EQ(2, run.status) << c.name;
+    EXPECT_EQ(c.out, run.out) << c.name;
+    if (c.args[1] == "-") {
+      EXPECT_EQ(c.err, run.err) << c.name;
+    }
+    EXPECT_EQ(before, FolderContents(dir.path())) << c.name;
+  }
+}
+
+// A name longer than the file system holds is refused before the input is
+// read, not after the whole run at the rename.
+TEST(SafeOutput, NameTheFileSystemCannotHold) {
+  ScratchDir dir;
+  WriteSmallBoardAndOldOutput(dir);
+  Folder before = FolderContents(dir.path());
+  const std::string name = std::string(252, 'n') + ".csv";
+  RunResult run = RunConverter({"in.csv", name}, dir.path());
+  EXPECT_EQ(2, run.status);
+  EXPECT_EQ(std::string(kBanner) + "file open error.(file=" + name + ")\n", run.out);
+  EXPECT_EQ(before, FolderContents(dir.path()));
+  // The longest name it holds is converted.
+  const std::string longest = std::string(251, 'n') + ".csv";
+  run = RunConverter({"in.csv", longest}, dir.path());
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(kSmallListing, ReadFile(dir / longest));
+}
+
+// The netlist-log guard reads the start of the existing output, not its
+// whole first line: an output of 2 GB without a line end costs no memory.
+TEST(SafeOutput, GuardReadsOnlyTheStartOfTheOutput) {
+  struct Case {
+    const char* name;
+    std::string start;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"a connection list", "#netname,U1", false},
+      {"a netlist log", "#node,N", true},
+  };
+  const off_t kBytes = off_t(2) << 30;
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir / "in.csv", kSmallLog);
+    // The file is sparse: its 2 GB read as NUL bytes, a control byte of
+    // the line that reads as a blank.
+    WriteFile(dir / "out.csv", c.start);
+    ASSERT_EQ(0, truncate((dir / "out.csv").c_str(), kBytes));
+    RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path());
+    EXPECT_LT(run.peakKilobytes, 100 * 1024) << c.name;
+    struct stat info;
+    ASSERT_EQ(0, stat((dir / "out.csv").c_str(), &info));
+    if (c.refused) {
+      EXPECT_EQ(2, run.status) << c.name;
+      EXPECT_EQ(kBytes, info.st_size) << c.name;
+    } else {
+      EXPECT_EQ(0, run.status) << c.name;
+      EXPECT_EQ(kSmallListing, ReadFile(dir / "out.csv")) << c.name;
+    }
   }
 }
 

@@ -3,12 +3,15 @@
 // substitution): the data stream holds the connection list and nothing
 // else, and a stream is read once, whole.
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -84,6 +87,74 @@ TEST(StandardStreams, PathsOfStandardOutput) {
   }
 }
 
+// A socket named by a path (/dev/fd/N) is written directly, through the
+// descriptor, and gets the bytes a file gets (pipes named by a path are
+// among the shell pipelines below).
+TEST(StandardStreams, SocketNamedByPath) {
+  ScratchDir dir;
+  WriteFile(dir / "in.csv", kBoard);
+  int pair[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+  RunOptions options;
+  options.descriptor3 = pair[1];
+  RunResult run = RunConverter({"in.csv", "/dev/fd/3"}, dir.path(), options);
+  close(pair[1]);
+  std::string received;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(pair[0], chunk, sizeof chunk)) > 0)
+    received.append(chunk, static_cast<size_t>(n));
+  close(pair[0]);
+  EXPECT_EQ(0, run.status) << "socket: " << run.out;
+  EXPECT_EQ(kOutput, received) << "socket";
+}
+
+// A plain path that names the file standard output is open on gets the
+// guard and the replacement like any other path; the spellings of
+// standard output write into descriptor 1 as it stands (appending where it
+// appends), but never into a netlist log.
+TEST(StandardStreams, StandardOutputOnTheOutputFile) {
+  const std::string kLongerList = std::string(kOutput) + kOutput;
+  struct Case {
+    const char* name;
+    std::string out;   // the output path
+    std::string file;  // the file descriptor 1 is open on
+    std::string before;
+    bool append;       // ">>", else "1<>"
+    int status;
+    std::string after;
+  };
+  const std::string refused = std::string(kBanner) + "netlist log overwrite error.(file=";
+  const std::vector<Case> cases = {
+      {"log.csv >> log.csv", "log.csv", "log.csv", kBoard, true, 2, kBoard},
+      {"/dev/stdout 1<> log.csv", "/dev/stdout", "log.csv", kBoard, false, 2, kBoard},
+      {"- >> log.csv", "-", "log.csv", kBoard, true, 2, kBoard},
+      {"list.csv 1<> list.csv", "list.csv", "list.csv", kLongerList, false, 0, kOutput},
+      {"list.csv >> list.csv", "list.csv", "list.csv", kLongerList, true, 0, kOutput},
+      {"/dev/stdout >> all.csv", "/dev/stdout", "all.csv", kOutput, true, 0, kLongerList},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir / "in.csv", kBoard);
+    WriteFile(dir / c.file, c.before);
+    RunOptions options;
+    options.stdoutPath = c.file;
+    options.appendStdout = c.append;
+    options.readWriteStdout = !c.append;
+    RunResult run = RunConverter({"in.csv", c.out}, dir.path(), options);
+    EXPECT_EQ(c.status, run.status) << c.name;
+    if (c.status == 2) {
+      EXPECT_EQ(refused + c.out + ")\n", run.err) << c.name;
+    } else {
+      EXPECT_EQ(std::string(kBanner) + "convert in.csv -> " + c.out + "\n" + Report("in.csv"),
+                run.err)
+          << c.name;
+    }
+    EXPECT_EQ((Folder{{"in.csv", kBoard}, {c.file, c.after}}), FolderContents(dir.path()))
+        << c.name;
+  }
+}
+
 TEST(StandardStreams, StandardOutputThatIsTheInputIsRefused) {
   ScratchDir dir;
   WriteFile(dir / "in.csv", kBoard);
@@ -153,7 +224,7 @@ TEST(StandardStreams, FifoInputNeverHangs) {
 }
 
 // The shapes a shell gives: a pipeline through standard streams, and a
-// process substitution as the input path.
+// process substitution as the input path or the output path.
 TEST(StandardStreams, ShellPipelines) {
   ScratchDir dir;
   WriteFile(dir / "in.csv", kBoard);
@@ -168,6 +239,13 @@ TEST(StandardStreams, ShellPipelines) {
        "N2,2,U5,2\n,#port,2,N2,U5.2\n#module,U5\n"},
       {"process substitution", tool + " <(cat in.csv) out.csv >/dev/null && cat out.csv",
        kOutput},
+      // Pipes named by a path are written directly.
+      {"process substitution as the output", tool + " in.csv >(cat) >/dev/null; wait $!",
+       kOutput},
+      {"/dev/stderr on a pipe", tool + " in.csv /dev/stderr 2>&1 >/dev/null | cat", kOutput},
+      {"/proc/self/fd/3 on a pipe", tool + " in.csv /proc/self/fd/3 3>&1 >/dev/null | cat",
+       kOutput},
+      {"/dev/fd/4 on a pipe", tool + " in.csv /dev/fd/4 4>&1 >/dev/null | cat", kOutput},
   };
   for (const Case& c : cases) {
     for (int attempt = 0; attempt < 50; ++attempt) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -128,6 +129,13 @@ RunResult RunTool(const std::string& program, const std::vector<std::string>& ar
     close(feed[1]);
   }
 
+  int broken[2] = {-1, -1};
+  if (options.brokenStdout) {
+    if (pipe(broken) != 0)
+      Fail("pipe");
+    close(broken[0]);
+  }
+
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0)
@@ -141,17 +149,28 @@ RunResult RunTool(const std::string& program, const std::vector<std::string>& ar
     }
     if (options.closeStdout)
       close(STDOUT_FILENO);
+    else if (options.brokenStdout)
+      dup2(broken[1], STDOUT_FILENO);
     else if (!options.stdoutPath.empty())
       OpenOn(STDOUT_FILENO, options.stdoutPath,
-             O_WRONLY | O_CREAT | (options.appendStdout ? O_APPEND : O_TRUNC));
+             options.readWriteStdout ? O_RDWR | O_CREAT
+                                     : O_WRONLY | O_CREAT | (options.appendStdout ? O_APPEND : O_TRUNC));
     else
       dup2(outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
+    if (options.descriptor3 >= 0)
+      dup2(options.descriptor3, 3);
     if (options.memoryLimit > 0) {
       struct rlimit limit;
       limit.rlim_cur = static_cast<rlim_t>(options.memoryLimit);
       limit.rlim_max = static_cast<rlim_t>(options.memoryLimit);
       setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.fileSizeLimit > 0) {
+      struct rlimit limit;
+      limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);
+      limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
+      setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (options.unprivileged && geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0))
@@ -166,21 +185,26 @@ RunResult RunTool(const std::string& program, const std::vector<std::string>& ar
   }
   if (options.stdinPipe)
     close(feed[0]);
+  if (options.brokenStdout)
+    close(broken[1]);
   if (options.whileRunning)
     options.whileRunning(pid);
 
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::duration<double>(options.timeoutSeconds);
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+  struct rusage usage;
+  memset(&usage, 0, sizeof usage);
+  while (wait4(pid, &wstatus, WNOHANG, &usage) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       result.timedOut = true;
       kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
+      wait4(pid, &wstatus, 0, &usage);
       break;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
+  result.peakKilobytes = usage.ru_maxrss;
   if (feeder > 0) {
     kill(feeder, SIGKILL);
     waitpid(feeder, nullptr, 0);

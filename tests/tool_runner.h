@@ -39,7 +39,17 @@ struct RunOptions {
   // folder) is opened for it (`appendStdout`: to append), or it is closed.
   std::string stdoutPath;
   bool appendStdout = false;
+  // ... or opened for reading and writing, not truncated (as "1<>" opens).
+  bool readWriteStdout = false;
   bool closeStdout = false;
+  // Standard output is a pipe that nobody reads any more: every write to
+  // it fails (or raises SIGPIPE).
+  bool brokenStdout = false;
+  // A descriptor of the parent's that the child gets as descriptor 3.
+  int descriptor3 = -1;
+  // A positive limit caps the size of every file the child writes
+  // (bytes, as `ulimit -f` does in blocks).
+  long long fileSizeLimit = 0;
   // Runs as the unprivileged user `nobody` when the tests run as root, so
   // that file permissions hold; the folder must then be the user's (see
   // GiveToRunUser).
@@ -56,6 +66,7 @@ struct RunResult {
   bool timedOut = false;  // killed for running past its time
   std::string out;        // everything written to standard output
   std::string err;        // everything written to standard error
+  long peakKilobytes = 0; // the child's peak resident memory
 };
 
 // Runs `program` with `args` in the folder `cwd`.
