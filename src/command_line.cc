@@ -30,10 +30,6 @@ bool ParseCount(const char* text, int32_t* value) {
 
 const char kMaxEntries[] = "--max-entries";
 
-}  // namespace
-
-namespace {
-
 // The first refusal, help or version request decides what the run does;
 // later ones change nothing.
 void Decide(CommandLine_T* line, CommandLine_T::Action action, const std::string& refused) {

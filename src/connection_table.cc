@@ -9,11 +9,16 @@
 // "|"), and members without a column follow as module, port pairs. Nets
 // named by "#nolist" get no row.
 //
-// A table costs its rows and the columns it names: "written" is the table's
-// number in each port's mark, so no mark is ever cleared across the model.
+// A table costs its rows and the columns it names. Its marks are its own:
+// a port written carries the table's number (node_T::done), so no mark is
+// cleared across the model but when the numbers start again; the batches a
+// table has gathered and the modules whose ports on a net it has taken are
+// kept by the table alone.
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "line_buffer.h"
@@ -54,8 +59,21 @@ struct Table_T {
   std::vector<LineBuffer_T> cells;    // one per column module
   LineBuffer_T remainder;             // pairs of members without a column
   LineBuffer_T line;
-  std::vector<node_T*> unwritten;     // scratch of the gathering
+  // The batches whose first row has gathered their members' ports, and the
+  // (module id, net) whose ports a row has taken: every one of them, at
+  // once, so that nothing is left to take again.
+  std::unordered_set<uint32_t> gathered;
+  std::unordered_set<uint64_t> taken;
+  std::vector<node_T*> onNet;         // scratch of the gathering
 };
+
+// Clears the mark of every port, for when table numbers start again.
+void ClearPortMarks(const NetlistIndex_T& index) {
+  for (mod_T* mod : index.Modules()) {
+    for (mod->ports->First(); mod->ports->Node() != NONE; mod->ports->Next())
+      static_cast<node_T*>(mod->ports->Data())->done = 0;
+  }
+}
 
 }  // namespace
 
@@ -67,7 +85,7 @@ static void MakeColumns(velmo::CsvInf_T* csv, const NetlistIndex_T& index,
     const char* name = csv->GetItem(j);
     if (name == NONE)
       continue;
-    mod_T* mod = index.FindModule(name);
+    mod_T* mod = index.FindModule(name, csv->ItemLength(j));
     if (mod == NONE) {
       csv->Error("module undefine.(#list)", j);
       continue;
@@ -146,18 +164,18 @@ static void MakeRow(node_T* start, int32_t startColumn, const mod_T* own,
   // the pass of its first column.
   table->cells[static_cast<size_t>(table->cellOfColumn[static_cast<size_t>(startColumn)])].Add(
       start->port->Get());
-  batch_T* batch = index.BatchOf(start);
-  if (batch->gathered != table->number) {
-    batch->gathered = table->number;
-    const uint32_t net = index.NetOf(start);
+  if (table->gathered.insert(start->batch).second) {
+    const uint32_t net = index.Batches().NetOf(start->batch);
     MEM_FP* members = start->members;
     for (members->First(); members->Node() != NONE; members->Next()) {
       mod_T* member = static_cast<mod_T*>(members->Data());
-      if (member == own)
+      if (member == own || !table->taken.insert(uint64_t{member->id} << 32 | net).second)
         continue;
-      index.UnwrittenOnNet(member, net, table->number, &table->unwritten);
-      for (node_T* port : table->unwritten)
-        Take(member, port, table);
+      index.PortsOnNet(member, net, &table->onNet);
+      for (node_T* port : table->onNet) {
+        if (port->done != table->number)
+          Take(member, port, table);
+      }
     }
   }
   WriteRow(start->net->Get(), table);
@@ -169,7 +187,7 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
   if (table.number == 0) {
     // After 2^32 - 1 tables the numbers start again: only then are the
     // marks of the model cleared.
-    index.ClearTableMarks();
+    ClearPortMarks(index);
     table.number = tableCount = 1;
   }
   MakeColumns(csv, index, key, &table);

@@ -11,10 +11,6 @@ const size_t kStartCapacity = 64;
 // The text of every buffer that holds no storage yet.
 char kEmpty[1] = "";
 
-}  // namespace
-
-namespace {
-
 // The bytes that end a name's plain run: a comma, a quote, the terminator.
 struct StopBytes {
   bool at[256];

@@ -11,12 +11,12 @@
 #ifndef TAVRIN_LINE_BUFFER_H_
 #define TAVRIN_LINE_BUFFER_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "velmo/copy_short.h"
-#include "velmo/words.h"
 
 class LineBuffer_T {
  public:
@@ -29,7 +29,7 @@ class LineBuffer_T {
 
   // The text so far, NUL-terminated (the terminator is written here, not
   // by every addition).
-  const char* Get() const {
+  const char* Get() {
     text[length] = '\0';
     return text;
   }
@@ -62,14 +62,15 @@ class LineBuffer_T {
   // `most` makes room for up to `most` bytes once, then copies the pieces
   // in, keeping the text's end in hand rather than in the buffer; the text
   // ends where the writer left off when it is destroyed. REQUIRES: the
-  // pieces come to at most `most` bytes, and nothing else is added to the
-  // buffer while the writer lives.
+  // pieces come to at most `most` bytes (each Add checks), and nothing else
+  // is added to the buffer while the writer lives.
   class Writer_T {
    public:
     Writer_T(LineBuffer_T* buffer, size_t most) : line(buffer) {
       if (line->length + most + kRoom > line->capacity)
         line->Grow(most);
       end = line->text + line->length;
+      limit = end + most;
     }
     ~Writer_T() { line->length = static_cast<size_t>(end - line->text); }
 
@@ -77,14 +78,19 @@ class LineBuffer_T {
     Writer_T& operator=(const Writer_T&) = delete;
 
     void Add(const char* bytes, size_t count) {
+      assert(count <= static_cast<size_t>(limit - end));
       velmo::CopyShort(end, bytes, count);
       end += count;
     }
-    void Add(char byte) { *end++ = byte; }
+    void Add(char byte) {
+      assert(end < limit);
+      *end++ = byte;
+    }
 
    private:
     LineBuffer_T* line;
     char* end;
+    char* limit;  // the room made: `most` bytes
   };
 
   // Appends `name` as one CSV field.
@@ -113,19 +119,5 @@ bool NeedsQuotes(const char* name);
 // The length of `name` when it is written as it stands (it holds no comma
 // and no double quote), else SIZE_MAX.
 size_t PlainLength(const char* name);
-
-// PlainLength of the text of an sChar (a name of the model), read a word
-// at a time (see velmo/schar.h).
-inline size_t PaddedPlainLength(const char* padded) {
-  for (size_t at = 0;; at += 8) {
-    const uint64_t word = velmo::Load64(padded + at);
-    const uint64_t stops = velmo::ZeroBytes(word) | velmo::BytesEqualTo(word, ',') |
-                           velmo::BytesEqualTo(word, '"');
-    if (stops != 0) {
-      const size_t place = at + velmo::FirstByte(stops);
-      return padded[place] == '\0' ? place : SIZE_MAX;
-    }
-  }
-}
 
 #endif  // TAVRIN_LINE_BUFFER_H_

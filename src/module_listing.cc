@@ -65,12 +65,13 @@ class Listing_T {
         cutOffMark(mark),
         cutOffLength(strlen(mark)),
         nameLengths(netlist->Modules().size(), kUnmeasured) {
-    const size_t entries = netlist->MemberCount(shown);
-    texts.Reserve(netlist->NetBytes() + netlist->Batches().size() + entries * kEntryBytes);
-    batches.reserve(netlist->Batches().size());
+    const BatchLog_T& log = netlist->Batches();
+    const size_t entries = log.MemberCount(shown);
+    texts.Reserve(log.NetBytes() + log.Count() + entries * kEntryBytes);
+    batches.reserve(log.Count());
     entryMembers.reserve(entries);
     entryEnds.reserve(entries);
-    for (const batch_T* batch : netlist->Batches())
+    for (const batch_T* batch : log.All())
       Format(batch);
   }
 
@@ -89,7 +90,7 @@ class Listing_T {
   size_t NameLength(const mod_T* mod) {
     size_t& length = nameLengths[mod->id];
     if (length == kUnmeasured)
-      length = PaddedPlainLength(mod->name->Get());
+      length = PlainLength(mod->name->Get());
     return length;
   }
 

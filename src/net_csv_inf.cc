@@ -44,7 +44,6 @@ NetCsvInf_T::NetCsvInf_T()
       pending(NONE),
       noList(new MEM_FP(key)),
       listMax(5),
-      batchCount(0),
       tableCount(0),
       index(modules) {}
 
@@ -69,7 +68,7 @@ NetCsvInf_T::~NetCsvInf_T() {
   }
   // The pending batch goes with the others, uncommitted: nothing is
   // committed at the end of a run.
-  for (batch_T* batch : index.Batches()) {
+  for (batch_T* batch : index.Batches().All()) {
     delete batch->net;
     delete batch->members;
     delete batch;
@@ -169,8 +168,7 @@ void NetCsvInf_T::OpenBatch() {
   pending = new batch_T;
   pending->net = new sChar(netName->Get(), netLength);
   pending->members = new MEM_FP(key);
-  pending->number = batchCount++;
-  pending->gathered = 0;
+  pending->number = static_cast<uint32_t>(index.Batches().Count());
   pending->netLength = static_cast<uint32_t>(netLength);
   pending->plainNet = netPlain;
   index.AddBatch(pending);

@@ -14,6 +14,7 @@
 #ifndef TAVRIN_NET_CSV_INF_H_
 #define TAVRIN_NET_CSV_INF_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -45,7 +46,10 @@ class NetCsvInf_T {
   // The most connected-module entries on one "#all_list" port line, after
   // which the cut-off mark is written; 0: no limit and no mark. 5 unless
   // set. REQUIRES: entries >= 0.
-  void SetListMax(int32_t entries) { listMax = entries; }
+  void SetListMax(int32_t entries) {
+    assert(entries >= 0);
+    listMax = entries;
+  }
 
   // The record loop of a conversion: reads every record of `csv` to the end
   // of its input and dispatches each one whose first item is present.
@@ -90,10 +94,9 @@ class NetCsvInf_T {
   batch_T* pending;           // the pending batch, NONE until a port is made
   velmo::MEM_FP* noList;      // dmy_T, ascending by name, owned
   int32_t listMax;            // entries on one "#all_list" port line
-  uint32_t batchCount;        // batch_T made (pending too), owned; the index
-                              // keeps them by number
   uint32_t tableCount;        // "#list" tables begun; each one's number
-  NetlistIndex_T index;
+  NetlistIndex_T index;       // also keeps the batch_T made (pending too),
+                              // owned, by number
 };
 
 #endif  // TAVRIN_NET_CSV_INF_H_

@@ -209,6 +209,7 @@ OutputFile_T::~OutputFile_T() {
 }
 
 bool OutputFile_T::Open(const char* path) {
+  assert(stream == nullptr && temporary.empty());
   if (NamesStandardOutput(path)) {
     stream = stdout;
     ownsStream = false;

@@ -27,6 +27,7 @@
 
 #include <sys/stat.h>
 
+#include <cassert>
 #include <cstdio>
 #include <string>
 
@@ -68,7 +69,10 @@ class OutputFile_T {
   bool IsOpen() const { return stream != nullptr; }
 
   // The stream to write to. REQUIRES: IsOpen().
-  FILE* Stream() const { return stream; }
+  FILE* Stream() const {
+    assert(IsOpen());
+    return stream;
+  }
 
   // Flushes and closes the output and puts it in place. False when a
   // write, the flush, the close or the rename failed: a temporary file is

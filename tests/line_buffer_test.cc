@@ -75,26 +75,6 @@ TEST(LineBuffer_T, ReserveMakesRoomAhead) {
   EXPECT_EQ(expected, line.Get());
 }
 
-// The measure of a model's name (word-padded) is that of any text: its
-// length, or SIZE_MAX when it holds a comma or a quote, wherever they are.
-TEST(LineBuffer_T, PaddedNamesMeasureAsOtherTexts) {
-  for (size_t length = 0; length <= 20; ++length) {
-    std::vector<std::string> names = {std::string(length, 'n')};
-    for (size_t at = 0; at < length; ++at) {
-      for (char special : {',', '"'}) {
-        std::string name(length, 'n');
-        name[at] = special;
-        names.push_back(name);
-      }
-    }
-    for (const std::string& name : names) {
-      velmo::sChar padded(name.c_str());
-      EXPECT_EQ(PlainLength(name.c_str()), PaddedPlainLength(padded.Get())) << name;
-    }
-  }
-  EXPECT_EQ(size_t{3}, PaddedPlainLength(velmo::sChar("a\x82\xA0").Get()));
-}
-
 // A writer makes room for its pieces once, however full the buffer is,
 // and the text ends where the writer left off, not at the room it asked for.
 TEST(LineBuffer_T, WriterAppendsPieces) {
@@ -113,5 +93,19 @@ TEST(LineBuffer_T, WriterAppendsPieces) {
   EXPECT_EQ(expected.size(), line.Length());
   EXPECT_EQ(expected, line.Get());
 }
+
+#ifndef NDEBUG
+// A writer checks each piece against the room it made.
+TEST(LineBuffer_TDeathTest, WriterChecksItsRoom) {
+  LineBuffer_T line;
+  EXPECT_DEATH(
+      {
+        LineBuffer_T::Writer_T writer(&line, 3);
+        writer.Add("abc", 3);
+        writer.Add('d');
+      },
+      "limit");
+}
+#endif
 
 }  // namespace

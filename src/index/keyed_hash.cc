@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -19,6 +20,7 @@ __extension__ typedef unsigned __int128 Product;
 // count again from the bottom. REQUIRES: hash < 2^62, point < 2^61,
 // piece < 2^56.
 uint64_t Step(uint64_t hash, uint64_t point, uint64_t piece) {
+  assert(hash < uint64_t{1} << 62 && point < kPrime && piece < uint64_t{1} << 56);
   Product product = static_cast<Product>(hash) * point + piece;
   uint64_t folded = (static_cast<uint64_t>(product) & kPrime) + static_cast<uint64_t>(product >> 61);
   return (folded & kPrime) + (folded >> 61);

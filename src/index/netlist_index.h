@@ -1,14 +1,17 @@
 // NetlistIndex_T: the index layer under the netlist model. It answers what
 // the record handlers and the listings ask of the model, at a cost that
-// follows what they ask and not the size of the model:
-// - find a module by name, a port of a module by name (a keyed hash table);
-// - join the open batch, and hand out its modules in name order;
-// - the modules in name order, each with its ports in port order: the order
-//   is built in bulk when first asked for and kept until records are added,
-//   never on every insert, so no caller ever completes it;
-// - a module's ports on one net (the one same-net test), those not yet
-//   written by a table skipped;
-// - a walk of every module with its ports, whose memory loads overlap.
+// follows what they ask and not the size of the model, through parts with
+// one job each:
+// - NameTable_T: a module by name, a port of a large module by name, a
+//   net's first batch by name (a keyed hash table);
+// - BatchLog_T: the batches by number, their nets, the open batch and the
+//   first ports of each batch's members;
+// - ModuleOrder_T: the modules in the order made and in name order, built
+//   in bulk when first asked for, never on every insert;
+// - PortsByNet_T: a large module's ports on one net.
+// The front joins them: a new module or port goes into each part that keeps
+// it, and a module's ports on a net come from a walk of a small module or
+// from the table of a large one.
 //
 // The model owns every record; the index only refers to them, and puts new
 // modules and ports into the model's lists (see records.h).
@@ -16,28 +19,31 @@
 #ifndef TAVRIN_INDEX_NETLIST_INDEX_H_
 #define TAVRIN_INDEX_NETLIST_INDEX_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "index/batch_log.h"
+#include "index/module_order.h"
 #include "index/name_table.h"
 #include "index/ports_by_net.h"
 #include "index/records.h"
-#include "velmo/keyed_sort.h"
 #include "velmo/mem_fp.h"
-#include "velmo/mem_index.h"
 
 class NetlistIndex_T {
  public:
   // `modules` is the model's module list: new modules join it, and it is in
   // name order whenever the index hands out modules in order.
-  explicit NetlistIndex_T(velmo::MEM_FP* modules);
+  explicit NetlistIndex_T(velmo::MEM_FP* modules) : order(modules) {}
 
   NetlistIndex_T(const NetlistIndex_T&) = delete;
   NetlistIndex_T& operator=(const NetlistIndex_T&) = delete;
 
-  // The module named `name` (byte for byte), or NONE.
-  mod_T* FindModule(const char* name) const;
+  // The module named by the `length` bytes of `name`, or NONE.
+  mod_T* FindModule(const char* name, size_t length) const {
+    return static_cast<mod_T*>(names.Find(kModules, name, length));
+  }
 
   // The module named `name` (of `length` bytes). When there is none, make()
   // makes it (named so, its lists made), it joins the module list, and
@@ -46,7 +52,8 @@ class NetlistIndex_T {
   mod_T* FindOrAddModule(const char* name, size_t length, Make make, bool* made);
 
   // The port of `mod` named `name` (of `length` bytes). When there is none,
-  // make() makes it, it joins mod's port list, and `made` is set.
+  // make() makes it (in the open batch), it joins mod's port list, and
+  // `made` is set. REQUIRES: `mod` has joined the open batch (Join).
   template <typename Make>
   node_T* FindOrAddPort(mod_T* mod, const char* name, size_t length, Make make, bool* made);
 
@@ -55,29 +62,16 @@ class NetlistIndex_T {
   // one's netLength is set.
   void AddBatch(batch_T* batch);
 
-  // The batch of `port`.
-  batch_T* BatchOf(const node_T* port) const { return batches[port->batch]; }
-
-  // Every batch, by number.
-  const std::vector<batch_T*>& Batches() const { return batches; }
-
-  // The lengths of the batches' nets, summed.
-  size_t NetBytes() const { return netBytes; }
-
-  // The members of the closed batches, each batch counted up to `most`.
-  size_t MemberCount(size_t most) const;
-
   // `mod` joins the open batch (once, however often it is joined).
-  void Join(mod_T* mod);
+  void Join(mod_T* mod) { log.Join(mod); }
 
   // The modules that joined since the last call, in name order, each once;
   // `batch` is the batch they form, or NONE when they made no port. The
   // next batch opens. Valid until the next call.
   const std::vector<mod_T*>& CloseBatch(batch_T* batch);
 
-  // The number of `port`'s net. Ports on nets of one name share it, in
-  // whichever batch they were made.
-  uint32_t NetOf(const node_T* port) const { return netOf[port->batch]; }
+  // The batches: by number, their nets, their members' first ports.
+  const BatchLog_T& Batches() const { return log; }
 
   // The first port of `mod`, in port order, on net `net`; NONE when it has
   // none (every pair of it in the batches on that net was a duplicate).
@@ -89,103 +83,66 @@ class NetlistIndex_T {
   // that batch, noted when the batch was closed.
   node_T* ConnectingPort(const batch_T* batch, size_t position, mod_T* member);
 
-  // Fills `unwritten` with the ports of `mod` on net `net` that table
-  // `table` has not written (done != table), in port order. REQUIRES: the
-  // caller writes all of them before the next call for this module, net
-  // and table, so that a later call can pass over them at once.
-  void UnwrittenOnNet(mod_T* mod, uint32_t net, uint32_t table, std::vector<node_T*>* unwritten);
-
-  // Clears every mark a "#list" table leaves (the ports' `done`, the
-  // batches' `gathered`, the runs taken), for when table numbers start
-  // again.
-  void ClearTableMarks();
+  // Fills `ports` with the ports of `mod` on net `net`, in port order.
+  void PortsOnNet(mod_T* mod, uint32_t net, std::vector<node_T*>* ports);
 
   // `mod`'s port list, in port order.
-  velmo::MEM_FP* PortsInOrder(mod_T* mod);
+  velmo::MEM_FP* PortsInOrder(mod_T* mod) {
+    mod->ports->Sort();
+    return mod->ports;
+  }
 
   // Every module made, in the order made.
-  const std::vector<mod_T*>& Modules() const { return made; }
+  const std::vector<mod_T*>& Modules() const { return order.Made(); }
 
   // Every module in name order; the module list is in name order too.
-  const std::vector<mod_T*>& ModulesInOrder();
+  const std::vector<mod_T*>& ModulesInOrder() { return order.InOrder(); }
 
  private:
-  bool IsLarge(const mod_T* mod) const;
-  // A module with few ports is searched by a walk of its ports, which
-  // costs less than a hash; a larger one has its ports in `names`.
-  bool IsScanned(const mod_T* mod) const;
+  // A module of up to kSmallPorts ports (most of them) is searched and
+  // asked by net by a walk of its ports, which costs less than a hash; a
+  // larger one has its ports in the name table and by net.
+  static const int32_t kSmallPorts = 16;
+  static bool IsSmall(const mod_T* mod) { return mod->ports->Count() <= kSmallPorts; }
+
   node_T* ScanPorts(mod_T* mod, const char* name, size_t length) const;
   void AddPort(mod_T* mod, node_T* port);
-  PortsByNet_T::Run RunOnNet(mod_T* mod, uint32_t net);
+  PortsByNet_T::Ports RunOnNet(mod_T* mod, uint32_t net);
   static uint32_t PortScope(const mod_T* mod) { return kPortsOfModule0 + mod->id; }
-  void SortByName(std::vector<mod_T*>* mods);
 
   enum Scope : uint32_t { kModules, kNets, kPortsOfModule0 };
 
-  velmo::MEM_FP* modules;
-  NameTable_T names;               // modules, nets, ports
-  std::vector<mod_T*> made;        // by id
-  std::vector<mod_T*> ordered;     // by name: made[0, orderedCount)
-  std::vector<batch_T*> batches;   // by number
-  std::vector<uint32_t> netOf;     // by batch number
-  // What the index keeps of one module, by module id: read together when a
-  // module joins a batch, gets a port and is put in order.
-  struct ModuleState {
-    uint64_t prefix;          // its name's NamePrefix
-    node_T* firstInOpen;      // its first port made in the open batch
-                              // (when joined)
-    uint32_t joinedIn;        // the batch it last joined
-  };
-  std::vector<ModuleState> states;
-  std::vector<mod_T*> joined;      // the open batch's modules
-  std::vector<mod_T*> closed;      // the last closed batch's, by name
-  std::vector<node_T*> firstPorts;    // each batch's members' first ports,
-  std::vector<size_t> firstPortsAt;   // in member order; by batch number
-  std::vector<uint32_t> batchesOnNet;  // by net number
-  std::vector<velmo::Keyed_T> byName;   // scratch of SortByName
-  std::vector<velmo::Keyed_T> scratch;
-  uint32_t openBatch;
-  size_t netBytes;                 // see NetBytes()
-  PortsByNet_T byNet;              // large modules' ports by net
-  mod_T* lastFound;                // by FindOrAddModule, or NONE
-  size_t lastLength;               // the length of its name
+  NameTable_T names;       // modules, nets, ports of large modules
+  ModuleOrder_T order;
+  BatchLog_T log;
+  PortsByNet_T byNet;      // large modules' ports by net
+  std::vector<mod_T*> closed;  // the last closed batch's modules, by name
 };
 
 template <typename Make>
-mod_T* NetlistIndex_T::FindOrAddModule(const char* name, size_t length, Make make, bool* made_) {
-  // A module's pins often follow one another: the last module found is
-  // tried before the table.
-  if (lastFound != velmo::NONE && length == lastLength &&
-      velmo::PaddedEquals(lastFound->name->Get(), name, length)) {
-    *made_ = false;
-    return lastFound;
-  }
-  mod_T* mod = static_cast<mod_T*>(names.FindOrAdd(kModules, name, length, make, made_));
-  lastFound = mod;
-  lastLength = length;
-  if (*made_) {
-    mod->id = static_cast<uint32_t>(made.size());
-    made.push_back(mod);
-    states.push_back(ModuleState{velmo::PaddedPrefix(mod->name->Get()), velmo::NONE, UINT32_MAX});
-    mod->key->data = mod;
-    modules->Append();
+mod_T* NetlistIndex_T::FindOrAddModule(const char* name, size_t length, Make make, bool* made) {
+  mod_T* mod = static_cast<mod_T*>(names.FindOrAdd(kModules, name, length, make, made));
+  if (*made) {
+    order.Add(mod);
+    log.AddModule(mod->id);
   }
   return mod;
 }
 
 template <typename Make>
 node_T* NetlistIndex_T::FindOrAddPort(mod_T* mod, const char* name, size_t length, Make make,
-                                      bool* made_) {
+                                      bool* made) {
+  assert(log.HasJoined(mod));
   node_T* port;
-  if (IsScanned(mod)) {
+  if (IsSmall(mod)) {
     port = ScanPorts(mod, name, length);
-    *made_ = port == velmo::NONE;
-    if (*made_)
+    *made = port == velmo::NONE;
+    if (*made)
       port = make();
   } else {
-    port = static_cast<node_T*>(names.FindOrAdd(PortScope(mod), name, length, make, made_));
+    port = static_cast<node_T*>(names.FindOrAdd(PortScope(mod), name, length, make, made));
   }
-  if (*made_)
+  if (*made)
     AddPort(mod, port);
   return port;
 }

@@ -7,6 +7,12 @@
 // hash that input cannot aim at; a module is tracked from the first
 // question about it on, and a port added to a tracked module joins its run
 // at once, so no question ever costs a walk of the module.
+//
+// Most runs hold a port or two, and there are many: they keep their ports
+// in one array, each run a range of it with room to grow, so that no run
+// costs an allocation of its own. A run that outgrows its room moves to the
+// array's end with twice the room; the array holds at most about three
+// times the ports.
 
 #ifndef TAVRIN_INDEX_PORTS_BY_NET_H_
 #define TAVRIN_INDEX_PORTS_BY_NET_H_
@@ -16,18 +22,11 @@
 #include <vector>
 
 #include "index/keyed_hash.h"
+#include "index/open_table.h"
 #include "index/records.h"
 
 class PortsByNet_T {
  public:
-  // The ports of one module on one net, in port order, and the number of
-  // the last table that took them all (see NetlistIndex_T::UnwrittenOnNet).
-  struct Run {
-    node_T* const* first;
-    node_T* const* last;
-    uint32_t* takenIn;  // null when the run is empty
-  };
-
   PortsByNet_T() = default;
   PortsByNet_T(const PortsByNet_T&) = delete;
   PortsByNet_T& operator=(const PortsByNet_T&) = delete;
@@ -35,44 +34,40 @@ class PortsByNet_T {
   bool Tracks(const mod_T* mod) const { return mod->id < tracked.size() && tracked[mod->id] != 0; }
 
   // Starts tracking `mod`: every port of its list joins its run. netOf[b]
-  // is the net of the ports of batch b.
+  // is the net of the ports of batch b. REQUIRES: !Tracks(mod).
   void Track(const mod_T* mod, const std::vector<uint32_t>& netOf);
 
   // A new port of `mod`, on `net`, joins its run. REQUIRES: Tracks(mod).
   void Add(const mod_T* mod, node_T* port, uint32_t net);
 
-  // The run of `mod`'s ports on `net`. REQUIRES: Tracks(mod). Valid until
-  // the next call.
-  Run Find(const mod_T* mod, uint32_t net);
-
-  // Forgets which table took each run.
-  void ClearTaken();
-
- private:
-  // Most runs hold one port: it is kept in the run itself, and only a run
-  // of more keeps them in a vector of their own.
+  // The ports of a run: first[0] to first[count - 1].
   struct Ports {
-    uint32_t mod;
-    uint32_t net;
-    uint32_t takenIn;
-    bool sorted;
-    node_T* one;                 // the run's port while it has one
-    std::vector<node_T*> more;   // all its ports once it has more
+    node_T* const* first;
+    size_t count;
   };
 
-  // The slot of (mod, net), or the free slot where it would go.
-  size_t Probe(uint32_t mod, uint32_t net, uint32_t tag) const;
-  uint32_t TagOf(uint32_t mod, uint32_t net) const;
-  void Grow();
-  static void SortByName(std::vector<node_T*>* ports);
-  static void AddTo(Ports* run, node_T* port);
+  // The ports of `mod` on `net`, in port order (none: a count of 0).
+  // REQUIRES: Tracks(mod). Valid until the next Add or Track.
+  Ports Find(const mod_T* mod, uint32_t net);
+
+ private:
+  struct Run {
+    uint32_t net;
+    uint32_t start;  // its first port in `ports`
+    uint32_t count;
+    uint32_t room;   // places from `start` the run may fill
+    bool sorted;     // its ports are in port order
+  };
+
+  uint32_t TagOf(uint32_t mod, uint32_t net) const {
+    return static_cast<uint32_t>(hash.Of(mod, reinterpret_cast<const char*>(&net), sizeof net) >> 29);
+  }
 
   KeyedHash_T hash;
-  std::vector<Ports> runs;
-  // 0: free, else 1 + the run's place in `runs`; a power of two in size,
-  // at most half full.
-  std::vector<uint32_t> slots;
-  std::vector<uint32_t> tags;   // by run
+  // (module id as the scope, net) -> 1 + the run's place in `runs`.
+  OpenTable_T<uint32_t> table;
+  std::vector<Run> runs;
+  std::vector<node_T*> ports;    // every run's, by range
   std::vector<uint8_t> tracked;  // by module id: 1 when tracked
 };
 

@@ -6,6 +6,7 @@
 #ifndef TAVRIN_INDEX_RECORDS_H_
 #define TAVRIN_INDEX_RECORDS_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "velmo/mem_fp.h"
@@ -29,8 +30,8 @@ struct node_T : velmo::PoolObject {
   velmo::sChar* net;          // its batch's net text, not owned
   velmo::MEM_FP* members;     // its batch's mod_T, ascending by name; not owned
   velmo::MemHeader_T* key;    // the model's key, not owned
-  uint32_t done;              // the number of the last "#list" table that
-                              // wrote the port (0: none)
+  uint32_t done;              // the "#list" table's own mark: the number of
+                              // the last table that wrote the port (0: none)
   uint32_t batch;             // its batch's number
 };
 
@@ -40,11 +41,10 @@ struct node_T : velmo::PoolObject {
 // than P x M. No walk of a member list runs inside another walk of the same
 // list, so the list's one cursor is safe to share.
 struct batch_T : velmo::PoolObject {
-  velmo::sChar* net;          // owned
+  velmo::sChar* net;          // first field: the index finds a net's first
+                              // batch by it; owned
   velmo::MEM_FP* members;     // mod_T, ascending by name; owned, not them
   uint32_t number;            // from 0, in the order made
-  uint32_t gathered;          // the number of the last "#list" table whose
-                              // row gathered the batch's members (0: none)
   uint32_t netLength;         // the bytes of its net's name
   bool plainNet;              // its net's name is known to hold no comma and
                               // no quote (false: it may hold them)
@@ -54,5 +54,12 @@ struct batch_T : velmo::PoolObject {
 struct dmy_T : velmo::PoolObject {
   velmo::sChar* name;
 };
+
+// The lists and the name table read a record's name through its first field
+// (velmo::NameOf).
+static_assert(offsetof(mod_T, name) == 0, "a module's name comes first");
+static_assert(offsetof(node_T, port) == 0, "a port's name comes first");
+static_assert(offsetof(batch_T, net) == 0, "a batch's net comes first");
+static_assert(offsetof(dmy_T, name) == 0, "an excluded net's name comes first");
 
 #endif  // TAVRIN_INDEX_RECORDS_H_

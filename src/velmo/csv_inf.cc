@@ -207,16 +207,10 @@ int32_t CsvInf_T::ReadRecord() {
 }
 
 // Makes text[from, to) the next item, trimmed of blanks; NONE when nothing
-// is left.
-inline void CsvInf_T::StoreItem(ItemsInHand* hand, char* text, size_t from, size_t to) {
-  if (hand->count == hand->capacity) {
-    itemCount = hand->count;
-    if (!GrowItems())
-      return;
-    hand->items = items;
-    hand->lengths = itemLengths;
-    hand->capacity = itemCapacity;
-  }
+// is left. Items are counted in `itemCount` while the line is split.
+inline void CsvInf_T::StoreItem(char* text, size_t from, size_t to) {
+  if (itemCount == itemCapacity && !GrowItems())
+    return;
   // Blanks at an item's ends are rare: one test passes over both ends.
   if (text[from] == ' ' || (to > from && text[to - 1] == ' ')) {
     while (from < to && text[from] == ' ')
@@ -224,10 +218,9 @@ inline void CsvInf_T::StoreItem(ItemsInHand* hand, char* text, size_t from, size
     while (to > from && text[to - 1] == ' ')
       --to;
   }
-  const int32_t count = hand->count;
-  hand->lengths[count] = static_cast<uint32_t>(to - from);
-  hand->items[count] = from < to ? text + from : NONE;
-  hand->count = count + 1;
+  itemLengths[itemCount] = static_cast<uint32_t>(to - from);
+  items[itemCount] = from < to ? text + from : NONE;
+  ++itemCount;
   text[to] = '\0';
 }
 
@@ -272,7 +265,7 @@ inline void FindStops(const char* p, const uint8_t* classes, uint32_t* commas, u
 // past it; and no comma is the second byte of a double-byte character, so a
 // comma is always an item's end.
 void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
-  ItemsInHand hand{items, itemLengths, 0, itemCapacity};
+  itemCount = 0;
   hadQuote = false;
   size_t itemStart = 0;
   size_t at = 0;      // bytes before it are cleaned
@@ -290,7 +283,7 @@ void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
     const size_t stop = block + static_cast<size_t>(__builtin_ctz(stops));
     if ((commas & first) != 0) {
       commas ^= first;
-      StoreItem(&hand, text, itemStart, stop);
+      StoreItem(text, itemStart, stop);
       itemStart = stop + 1;
       continue;
     }
@@ -303,7 +296,7 @@ void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
     switch (classes[static_cast<unsigned char>(text[stop])]) {
       case kQuote:
         hadQuote = true;
-        itemCount = SplitQuoted(hand, text, length, classes, itemStart, stop);
+        SplitQuoted(text, length, classes, itemStart, stop);
         return;
       case kClean:
         at = CleanByte(text, stop);
@@ -312,8 +305,7 @@ void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
         break;
     }
   }
-  StoreItem(&hand, text, itemStart, length);
-  itemCount = hand.count;
+  StoreItem(text, itemStart, length);
   // A line of blanks alone (no comma, no quote) is an empty record.
   if (itemCount == 1 && items[0] == NONE)
     itemCount = 0;
@@ -322,10 +314,9 @@ void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
 // The rest of a line from its first quote, at `read`. Every quote flips
 // the quoting state; one that opens or closes quoting becomes a blank, and
 // the second of a doubled pair inside quotes is dropped, by compacting the
-// line as it is walked (write never passes read). Returns the number of
-// items of the line.
-int32_t CsvInf_T::SplitQuoted(ItemsInHand hand, char* text, size_t length,
-                              const uint8_t* classes, size_t itemStart, size_t read) {
+// line as it is walked (write never passes read).
+void CsvInf_T::SplitQuoted(char* text, size_t length, const uint8_t* classes, size_t itemStart,
+                           size_t read) {
   size_t write = read;
   bool quoting = false;
   while (read < length) {
@@ -339,7 +330,7 @@ int32_t CsvInf_T::SplitQuoted(ItemsInHand hand, char* text, size_t length,
         if (quoting) {
           text[write++] = c;
         } else {
-          StoreItem(&hand, text, itemStart, write);
+          StoreItem(text, itemStart, write);
           itemStart = ++write;
         }
         ++read;
@@ -362,8 +353,7 @@ int32_t CsvInf_T::SplitQuoted(ItemsInHand hand, char* text, size_t length,
       }
     }
   }
-  StoreItem(&hand, text, itemStart, write);
-  return hand.count;
+  StoreItem(text, itemStart, write);
 }
 
 // Cleans the byte at `at` in the Shift-JIS reading: the first byte of a

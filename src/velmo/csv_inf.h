@@ -123,19 +123,10 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   char* RepairBuffer(size_t bytes);
   void WarnOfSpaces();
   size_t CleanByte(char* text, size_t at);
-  // The items of the line being split, held apart from the fields while
-  // it is split: a store of a byte may change any field, so the fields
-  // would be read again after every terminator written.
-  struct ItemsInHand {
-    char** items;
-    uint32_t* lengths;
-    int32_t count;
-    int64_t capacity;
-  };
   void Split(char* text, size_t length, const uint8_t* classes);
-  int32_t SplitQuoted(ItemsInHand hand, char* text, size_t length, const uint8_t* classes,
-                      size_t itemStart, size_t read);
-  void StoreItem(ItemsInHand* hand, char* text, size_t from, size_t to);
+  void SplitQuoted(char* text, size_t length, const uint8_t* classes, size_t itemStart,
+                   size_t read);
+  void StoreItem(char* text, size_t from, size_t to);
   bool GrowItems();
 
   FILE* inFile;

@@ -1,5 +1,6 @@
 #include "velmo/first_item.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "velmo/jis_inf.h"
@@ -178,6 +179,7 @@ LineEnd ScanFirstItem(Bytes* bytes, bool utf8, ItemScan* scan) {
 }  // namespace
 
 FirstItem_T ReadFirstItem(FILE* stream, bool utf8) {
+  assert(stream != nullptr);
   Bytes bytes(stream);
   bytes.Start();
   utf8 = utf8 || bytes.HadByteOrderMark();

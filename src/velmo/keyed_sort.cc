@@ -1,31 +1,15 @@
 #include "velmo/keyed_sort.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace velmo {
 
 namespace {
 
-// Runs up to this long are sorted by insertion, up to the next by
+// Runs up to kFewKeyed long are sorted by insertion, up to this by
 // comparison; only longer ones repay the radix sort's tables.
-const size_t kInsertionItems = 24;
 const size_t kComparisonItems = 2048;
-
-bool Less(const Keyed_T& a, const Keyed_T& b, bool (*before)(const void*, const void*)) {
-  if (a.key != b.key)
-    return a.key < b.key;
-  return before != nullptr && before(a.element, b.element);
-}
-
-void InsertionSort(Keyed_T* items, size_t count, bool (*before)(const void*, const void*)) {
-  for (size_t i = 1; i < count; ++i) {
-    Keyed_T moving = items[i];
-    size_t at = i;
-    for (; at > 0 && Less(moving, items[at - 1], before); --at)
-      items[at] = items[at - 1];
-    items[at] = moving;
-  }
-}
 
 // A least-significant-digit radix sort on the keys, a byte a pass. The
 // counts of all eight bytes are taken in one reading of the keys, and a
@@ -62,37 +46,54 @@ void RadixSort(std::vector<Keyed_T>* items, std::vector<Keyed_T>* scratch) {
 
 }  // namespace
 
-void SortKeyed(std::vector<Keyed_T>* items, bool (*before)(const void*, const void*),
-               std::vector<Keyed_T>* scratch) {
-  const size_t count = items->size();
-  if (count <= kInsertionItems) {
-    InsertionSort(items->data(), count, before);
-    return;
+void SortFewKeyed(Keyed_T* items, size_t count, ElementsBefore before) {
+  assert(count <= kFewKeyed);
+  for (size_t i = 1; i < count; ++i) {
+    Keyed_T moving = items[i];
+    size_t at = i;
+    for (; at > 0 && KeyedBefore(moving, items[at - 1], before); --at)
+      items[at] = items[at - 1];
+    items[at] = moving;
   }
-  if (count <= kComparisonItems) {
-    std::sort(items->begin(), items->end(),
-              [before](const Keyed_T& a, const Keyed_T& b) { return Less(a, b, before); });
-    return;
-  }
-  RadixSort(items, scratch);
-  if (before == nullptr)
-    return;
-  // Runs of equal keys, in the order the radix sort left them, are settled
-  // by the elements.
+}
+
+namespace {
+
+// Runs of equal keys, in the order the radix sort left them, settled by the
+// elements.
+void SettleTies(std::vector<Keyed_T>* items, ElementsBefore before) {
   Keyed_T* data = items->data();
+  const size_t count = items->size();
   for (size_t start = 0; start < count;) {
     size_t end = start + 1;
     while (end < count && data[end].key == data[start].key)
       ++end;
-    if (end - start > 1) {
-      if (end - start <= kInsertionItems)
-        InsertionSort(data + start, end - start, before);
-      else
-        std::sort(data + start, data + end,
-                  [before](const Keyed_T& a, const Keyed_T& b) { return before(a.element, b.element); });
+    if (end - start > kFewKeyed) {
+      std::sort(data + start, data + end,
+                [before](const Keyed_T& a, const Keyed_T& b) { return before(a.element, b.element); });
+    } else if (end - start > 1) {
+      SortFewKeyed(data + start, end - start, before);
     }
     start = end;
   }
+}
+
+}  // namespace
+
+void SortKeyed(std::vector<Keyed_T>* items, ElementsBefore before, std::vector<Keyed_T>* scratch) {
+  const size_t count = items->size();
+  if (count <= kFewKeyed) {
+    SortFewKeyed(items->data(), count, before);
+    return;
+  }
+  if (count <= kComparisonItems) {
+    std::sort(items->begin(), items->end(),
+              [before](const Keyed_T& a, const Keyed_T& b) { return KeyedBefore(a, b, before); });
+    return;
+  }
+  RadixSort(items, scratch);
+  if (before != nullptr)
+    SettleTies(items, before);
 }
 
 }  // namespace velmo

@@ -2,8 +2,8 @@
 // comparison of the elements themselves.
 //
 // The lists order names by their bytes, and the first eight bytes of a name
-// as an integer (NamePrefix) order it in all but a few cases, so a sort by
-// that integer, settled by the names only where the integers tie, orders
+// as an integer (PaddedText_T::Prefix) order it in all but a few cases, so a
+// sort by that integer, settled by the names only where the integers tie, orders
 // names at a cost close to reading them: long runs go through a radix sort
 // on the keys, short ones through an insertion sort.
 
@@ -21,11 +21,28 @@ struct Keyed_T {
   void* element;
 };
 
-// Sorts `items` by key, ascending, and where keys are equal by `before`
-// (a strict order of the elements; null when no two keys are equal).
+// A strict order of the elements, for keys that are equal; null when no
+// two keys are.
+using ElementsBefore = bool (*)(const void* a, const void* b);
+
+// Whether `a` comes before `b`: by key, then by `before`.
+inline bool KeyedBefore(const Keyed_T& a, const Keyed_T& b, ElementsBefore before) {
+  if (a.key != b.key)
+    return a.key < b.key;
+  return before != nullptr && before(a.element, b.element);
+}
+
+// Sorts `items` by key, ascending, and where keys are equal by `before`.
 // `scratch` is room the sort may use.
-void SortKeyed(std::vector<Keyed_T>* items, bool (*before)(const void* a, const void* b),
-               std::vector<Keyed_T>* scratch);
+void SortKeyed(std::vector<Keyed_T>* items, ElementsBefore before, std::vector<Keyed_T>* scratch);
+
+// The most items SortFewKeyed takes: up to this many, an insertion sort is
+// the cheapest, and they fit on the stack.
+const size_t kFewKeyed = 24;
+
+// Sorts the `count` items at `items` as SortKeyed does, by insertion.
+// REQUIRES: count <= kFewKeyed.
+void SortFewKeyed(Keyed_T* items, size_t count, ElementsBefore before);
 
 }  // namespace velmo
 

@@ -76,8 +76,15 @@ void* LargeAlloc(size_t bytes) {
   return memset(storage, 0, bytes);
 }
 
-void LargeFree(void* storage, size_t) {
+// A sized release, where the compiler has one: the address sanitizer
+// checks that the size is the one the storage was taken for.
+void LargeFree(void* storage, size_t bytes) {
+#if defined(__cpp_sized_deallocation)
+  ::operator delete(storage, bytes);
+#else
+  (void)bytes;
   ::operator delete(storage);
+#endif
 }
 
 #endif

@@ -13,8 +13,9 @@
 
 namespace velmo {
 
-namespace list_detail {
+namespace {
 
+// The functions every constructor puts in the storage and element slots.
 // Nodes are small and many: they come from the pool.
 void* AllocNode(int32_t bytes) {
   return PoolAlloc(static_cast<size_t>(bytes));
@@ -31,28 +32,11 @@ void* TakeData(MemHeader_T* key) {
 
 void ReleaseData(MemHeader_T*, void*) {}
 
-}  // namespace list_detail
-
-using list_detail::AllocNode;
-using list_detail::FreeNode;
-using list_detail::ReleaseData;
-using list_detail::TakeData;
-
-namespace {
-
-const char* NameOf(const void* element) {
-  return (*static_cast<sChar* const*>(element))->Get();
-}
-
 // Whether node `a`'s element comes before node `b`'s by name.
-bool NamesBefore(const void* a, const void* b) {
-  return ComparePadded(NameOf(static_cast<const MemNode_T*>(a)->data),
-                       NameOf(static_cast<const MemNode_T*>(b)->data)) < 0;
+bool NodeNamesBefore(const void* a, const void* b) {
+  return CompareNames(NameOf(static_cast<const MemNode_T*>(a)->data)->Get(),
+                      NameOf(static_cast<const MemNode_T*>(b)->data)->Get()) < 0;
 }
-
-// Lists up to this long are put in order by inserting each appended node
-// into place; longer ones are sorted apart and merged.
-const int32_t kInsertionSortNodes = 16;
 
 }  // namespace
 
@@ -63,15 +47,8 @@ const int32_t MEM_FP::kIndexThreshold = 8;
 MemHeader_T::MemHeader_T() : data(NONE), name(nullptr), number(0) {}
 
 int CompareName(MemHeader_T* key, void* element) {
-  const unsigned char* a = reinterpret_cast<const unsigned char*>(NameOf(element));
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(key->name);
-  while (*a == *b && *a != '\0') {
-    ++a;
-    ++b;
-  }
-  if (*a == *b)
-    return 0;
-  return *a < *b ? 1 : -1;
+  const int order = CompareNames(NameOf(element)->Get(), key->name);
+  return order == 0 ? 0 : (order < 0 ? 1 : -1);
 }
 
 int CompareNumber(MemHeader_T* key, void* element) {
@@ -116,6 +93,13 @@ void MEM_FP::Init(MemHeader_T* listKey, bool nameOrdering) {
   count = 0;
   names = nameOrdering;
   indexing = kIndexLong;
+}
+
+// Append and Clear do the work of the storage and element slots directly;
+// they may, because only Init sets the slots, to these functions.
+bool MEM_FP::HoldsOwnSlots() const {
+  return allocNode == AllocNode && freeNode == FreeNode && takeData == TakeData &&
+         releaseData == ReleaseData;
 }
 
 MEM_FP::~MEM_FP() {
@@ -245,31 +229,12 @@ void* MEM_FP::AppendToOrdered() {
   return element;
 }
 
-// Where element `b` belongs against element `a`, as the comparison slot
-// answers for a key: 0 equal, 1 after `a`, -1 before it.
-int MEM_FP::CompareElements(void* a, void* b) const {
-  int order;
-  if (names) {
-    order = ComparePadded(NameOf(a), NameOf(b));
-  } else {
-    int32_t x = *static_cast<int32_t*>(a);
-    int32_t y = *static_cast<int32_t*>(b);
-    order = x < y ? -1 : (x > y ? 1 : 0);
-  }
-  return order < 0 ? 1 : (order > 0 ? -1 : 0);
-}
-
 void MEM_FP::Sort(std::vector<void*>* order) {
   if (!ordered) {
-    bool merged = count > kInsertionSortNodes;
-    if (merged)
-      MergeSort(order);
-    else
-      InsertionSort();
+    SortAppended(order);
     ordered = true;
     index = nullptr;
-    if (merged)
-      return;
+    return;
   }
   if (order != nullptr) {
     order->clear();
@@ -278,60 +243,50 @@ void MEM_FP::Sort(std::vector<void*>* order) {
   }
 }
 
-// Each appended node, in arrival order, moves back over the nodes that
-// sort after it.
-void MEM_FP::InsertionSort() {
-  MemNode_T* node = firstUnordered;
-  while (node != NONE) {
-    MemNode_T* following = node->next;
-    MemNode_T* place = node->prev;
-    while (place != NONE && CompareElements(place->data, node->data) == -1)
-      place = place->prev;
-    if (place != node->prev) {
-      // Unlink, then link after `place` (at the head when NONE).
-      node->prev->next = node->next;
-      if (node->next != NONE)
-        node->next->prev = node->prev;
-      else
-        tail = node->prev;
-      MemNode_T* after = place == NONE ? head : place->next;
-      node->prev = place;
-      node->next = after;
-      after->prev = node;
-      if (place == NONE)
-        head = node;
-      else
-        place->next = node;
-    }
-    node = following;
-  }
-}
-
-// The key that orders an element: its name's first eight bytes, or its
-// number with the sign bit flipped (so that unsigned order is signed order).
+// The key that orders an element: its name's prefix, or its number with the
+// sign bit flipped (so that unsigned order is signed order).
 uint64_t MEM_FP::KeyOf(void* element) const {
   if (names)
-    return PaddedPrefix(NameOf(element));
+    return NameOf(element)->Padded().Prefix();
   return static_cast<uint32_t>(*static_cast<int32_t*>(element)) ^ 0x80000000u;
 }
 
-// The appended nodes sorted apart (see SortKeyed), then merged with the
-// ordered ones in one pass that relinks every node.
-void MEM_FP::MergeSort(std::vector<void*>* order) {
-  // Sized once and written in place: the list knows how many nodes it has.
-  std::vector<Keyed_T> added(static_cast<size_t>(count));
-  std::vector<Keyed_T> scratch;
+// The nodes appended since the list was last in order are sorted apart by
+// their keys (SortKeyed; those of a short list on the stack), then merged
+// with the ordered ones.
+void MEM_FP::SortAppended(std::vector<void*>* order) {
+  bool (*before)(const void*, const void*) = names ? NodeNamesBefore : nullptr;
+  Keyed_T few[kFewKeyed];
+  std::vector<Keyed_T> many;
+  Keyed_T* added = few;
+  if (count > static_cast<int32_t>(kFewKeyed)) {
+    many.resize(static_cast<size_t>(count));
+    added = many.data();
+  }
   size_t appended = 0;
   for (MemNode_T* at = firstUnordered; at != NONE; at = at->next)
     added[appended++] = Keyed_T{KeyOf(at->data), at};
-  added.resize(appended);
-  SortKeyed(&added, names ? NamesBefore : nullptr, &scratch);
+  if (added == few) {
+    SortFewKeyed(few, appended, before);
+  } else {
+    many.resize(appended);
+    std::vector<Keyed_T> scratch;
+    SortKeyed(&many, before, &scratch);
+    added = many.data();
+  }
+  Merge(added, appended, order);
+}
+
+// Merges the sorted appended nodes with the ordered ones (from the head to
+// the first appended node) in one pass that relinks every node; `order`, if
+// given, receives every element in the new order.
+void MEM_FP::Merge(const Keyed_T* sorted, size_t sortedCount, std::vector<void*>* order) {
+  bool (*before)(const void*, const void*) = names ? NodeNamesBefore : nullptr;
   void** orderAt = nullptr;
   if (order != nullptr) {
     order->resize(static_cast<size_t>(count));
     orderAt = order->data();
   }
-  // The ordered nodes run from the head to the first appended one.
   MemNode_T* inOrder = head;
   MemNode_T* const inOrderEnd = firstUnordered;
   MemNode_T* last = NONE;
@@ -347,20 +302,31 @@ void MEM_FP::MergeSort(std::vector<void*>* order) {
       *orderAt++ = node->data;
   };
   while (inOrder != inOrderEnd) {
-    MemNode_T* sorted = next < added.size() ? static_cast<MemNode_T*>(added[next].element) : NONE;
-    if (sorted != NONE && CompareElements(inOrder->data, sorted->data) == -1) {
-      link(sorted);
-      ++next;
+    if (next < sortedCount &&
+        KeyedBefore(sorted[next], Keyed_T{KeyOf(inOrder->data), inOrder}, before)) {
+      link(static_cast<MemNode_T*>(sorted[next++].element));
       continue;
     }
     MemNode_T* following = inOrder->next;
     link(inOrder);
     inOrder = following;
   }
-  while (next < added.size())
-    link(static_cast<MemNode_T*>(added[next++].element));
+  while (next < sortedCount)
+    link(static_cast<MemNode_T*>(sorted[next++].element));
   last->next = NONE;
   tail = last;
+  assert(InStrictOrder());
+}
+
+// Whether every element comes before the next (no two are equal).
+bool MEM_FP::InStrictOrder() const {
+  bool (*before)(const void*, const void*) = names ? NodeNamesBefore : nullptr;
+  for (MemNode_T* at = head; at != NONE && at->next != NONE; at = at->next) {
+    if (!KeyedBefore(Keyed_T{KeyOf(at->data), at}, Keyed_T{KeyOf(at->next->data), at->next},
+                     before))
+      return false;
+  }
+  return true;
 }
 
 void MEM_FP::Delete() {
@@ -387,18 +353,13 @@ void MEM_FP::Clear() {
   // Every node goes, so nothing is relinked and the whole index goes at
   // once rather than entry by entry.
   DropIndex();
-  // The slots' own functions run inline, as in Append.
-  const bool release = releaseData != ReleaseData;
-  const bool ownFree = freeNode == FreeNode;
+  // The slots' work done directly, as in Append: the element slot releases
+  // nothing, the storage slot gives the node back to the pool.
+  assert(HoldsOwnSlots());
   MemNode_T* node = head;
   while (node != NONE) {
     MemNode_T* following = node->next;
-    if (release && node->data != NONE)
-      releaseData(key, node->data);
-    if (ownFree)
-      PoolFree(node, sizeof(MemNode_T));
-    else
-      freeNode(node);
+    PoolFree(node, sizeof(MemNode_T));
     node = following;
   }
   head = NONE;

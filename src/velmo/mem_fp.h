@@ -26,16 +26,19 @@
 #ifndef VELMO_MEM_FP_H_
 #define VELMO_MEM_FP_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "velmo/none.h"
 #include "velmo/pool.h"
+#include "velmo/schar.h"
 
 namespace velmo {
 
 class MemIndex_T;
+struct Keyed_T;
 
 // The search key shared by all the lists of one owner.
 struct MemHeader_T {
@@ -52,24 +55,21 @@ struct MemNode_T {
   void* data;
 };
 
-// The name ordering: the element's first field points to the sChar holding
-// its name, compared with key->name as unsigned bytes. Returns 0 on a match,
-// 1 when the element sorts before the key, -1 when it sorts after.
+// The name of an element of a list with the name ordering: the element's
+// first field points to the sChar that holds it. The records that lists
+// order by name check that layout where they are defined.
+inline const sChar* NameOf(const void* element) {
+  return *static_cast<const sChar* const*>(element);
+}
+
+// The name ordering: the element's name (NameOf) compared with key->name as
+// unsigned bytes (CompareNames). Returns 0 on a match, 1 when the element
+// sorts before the key, -1 when it sorts after.
 int CompareName(MemHeader_T* key, void* element);
 
 // The number ordering: the element's first field is a signed 32-bit integer,
 // compared with key->number. Results as for CompareName.
 int CompareNumber(MemHeader_T* key, void* element);
-
-namespace list_detail {
-
-// The functions every constructor puts in the storage and element slots.
-void* AllocNode(int32_t bytes);
-void FreeNode(void* storage);
-void* TakeData(MemHeader_T* key);
-void ReleaseData(MemHeader_T* key, void* element);
-
-}  // namespace list_detail
 
 class MEM_FP {
  public:
@@ -153,15 +153,16 @@ class MEM_FP {
 
  private:
   void Init(MemHeader_T* key, bool names);
+  bool HoldsOwnSlots() const;
   void* AppendToOrdered();
   MemNode_T* NewNode();
   bool UseIndex();
   void DropIndex();
   int FindIndexed();
-  void InsertionSort();
-  void MergeSort(std::vector<void*>* order);
-  int CompareElements(void* a, void* b) const;
+  void SortAppended(std::vector<void*>* order);
+  void Merge(const Keyed_T* sorted, size_t sortedCount, std::vector<void*>* order);
   uint64_t KeyOf(void* element) const;
+  bool InStrictOrder() const;
   void LinkAfter(MemNode_T* node);
   void LinkBefore(MemNode_T* node);
   void Unlink();
@@ -192,15 +193,15 @@ class MEM_FP {
 inline void* MEM_FP::Append() {
   // Appends are made for every port and member, so the two common cases
   // are inline: a list out of order (never empty, never indexed) and a new
-  // one (empty, no index); so are the slots' calls when they hold the
-  // functions the constructors put in them. Appending to a list in order
-  // first drops its index.
+  // one (empty, no index). Appending to a list in order first drops its
+  // index.
   if (ordered && (head != NONE || index != nullptr))
     return AppendToOrdered();
-  void* element = takeData == list_detail::TakeData ? key->data : takeData(key);
-  MemNode_T* node = static_cast<MemNode_T*>(
-      allocNode == list_detail::AllocNode ? PoolAlloc(sizeof(MemNode_T))
-                                          : allocNode(static_cast<int32_t>(sizeof(MemNode_T))));
+  // Only the constructors set the slots, to the list's own functions (see
+  // mem_fp.cc): their work is done here directly, without the calls.
+  assert(HoldsOwnSlots());
+  void* element = key->data;
+  MemNode_T* node = static_cast<MemNode_T*>(PoolAlloc(sizeof(MemNode_T)));
   node->prev = tail;
   node->next = NONE;
   node->data = element;

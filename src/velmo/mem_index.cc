@@ -1,5 +1,6 @@
 #include "velmo/mem_index.h"
 
+#include <cassert>
 #include <vector>
 
 #include "velmo/mem_fp.h"
@@ -12,7 +13,6 @@ struct MemIndex_T::Entry {
   MemNode_T* node;
   Entry* left;   // null at a leaf
   Entry* right;
-  uint64_t prefix;  // the element's NamePrefix (name ordering only)
 };
 
 namespace {
@@ -27,10 +27,6 @@ uint64_t Priority(const void* entry) {
   x ^= x >> 27;
   x *= 0x94d049bb133111ebu;
   return x ^ (x >> 31);
-}
-
-const char* NameOf(const void* element) {
-  return (*static_cast<sChar* const*>(element))->Get();
 }
 
 }  // namespace
@@ -53,19 +49,8 @@ void MemIndex_T::Free(Entry* entry) {
   }
 }
 
-// The key's place against the entry, as the comparison slot gives it: 0 a
-// match, 1 the key after the entry, -1 before it. Where the prefixes of two
-// names differ they decide, and no element is touched.
-int MemIndex_T::Order(MemHeader_T* key, const Entry* entry) const {
-  if (names) {
-    uint64_t wanted = NamePrefix(key->name);
-    if (entry->prefix != wanted)
-      return entry->prefix < wanted ? 1 : -1;
-  }
-  return compare(key, entry->node->data);
-}
-
 void MemIndex_T::Build(MemNode_T* head) {
+  assert(root == nullptr);
   // Each node joins at the right spine, below the last spine entry of
   // higher priority; `spine` holds that spine from the root down.
   std::vector<Entry*> spine;
@@ -74,7 +59,6 @@ void MemIndex_T::Build(MemNode_T* head) {
     entry->node = at;
     entry->right = nullptr;
     entry->left = nullptr;
-    entry->prefix = names ? PaddedPrefix(NameOf(at->data)) : 0;
     while (!spine.empty() && Priority(spine.back()) < Priority(entry)) {
       entry->left = spine.back();
       spine.pop_back();
@@ -89,7 +73,7 @@ void MemIndex_T::Build(MemNode_T* head) {
 MemNode_T* MemIndex_T::LowerBound(MemHeader_T* key, bool* equal) const {
   Entry* found = nullptr;
   for (Entry* at = root; at != nullptr;) {
-    int r = Order(key, at);
+    int r = compare(key, at->node->data);
     if (r == 0) {
       *equal = true;
       return at->node;
@@ -110,7 +94,6 @@ void MemIndex_T::Add(MemHeader_T* key, MemNode_T* node) {
   entry->node = node;
   entry->left = nullptr;
   entry->right = nullptr;
-  entry->prefix = names ? NamePrefix(key->name) : 0;
   root = AddAt(root, entry, key);
 }
 
@@ -119,7 +102,7 @@ void MemIndex_T::Add(MemHeader_T* key, MemNode_T* node) {
 MemIndex_T::Entry* MemIndex_T::AddAt(Entry* at, Entry* entry, MemHeader_T* key) {
   if (at == nullptr)
     return entry;
-  if (Order(key, at) == 1) {
+  if (compare(key, at->node->data) == 1) {
     at->right = AddAt(at->right, entry, key);
     if (Priority(at->right) > Priority(at)) {
       Entry* up = at->right;
@@ -144,24 +127,28 @@ void MemIndex_T::Remove(MemNode_T* node) {
   // all different.
   MemHeader_T key;
   if (names)
-    key.name = NameOf(node->data);
+    key.name = NameOf(node->data)->Get();
   else
     key.number = *static_cast<int32_t*>(node->data);
-  root = RemoveAt(root, node, &key);
+  bool removed = false;
+  root = RemoveAt(root, node, &key, &removed);
+  assert(removed);
 }
 
-MemIndex_T::Entry* MemIndex_T::RemoveAt(Entry* at, MemNode_T* node, MemHeader_T* key) {
+MemIndex_T::Entry* MemIndex_T::RemoveAt(Entry* at, MemNode_T* node, MemHeader_T* key,
+                                         bool* removed) {
   if (at == nullptr)
     return nullptr;
   if (at->node == node) {
     Entry* joined = Join(at->left, at->right);
     PoolFree(at, sizeof(Entry));
+    *removed = true;
     return joined;
   }
-  if (Order(key, at) == 1)
-    at->right = RemoveAt(at->right, node, key);
+  if (compare(key, at->node->data) == 1)
+    at->right = RemoveAt(at->right, node, key, removed);
   else
-    at->left = RemoveAt(at->left, node, key);
+    at->left = RemoveAt(at->left, node, key, removed);
   return at;
 }
 

@@ -4,9 +4,7 @@
 // A treap: a binary search tree in list order, heap-ordered by a priority
 // drawn from each entry's address, so that its depth is O(log n) whatever
 // the order of insertion and no input can steer it. Each entry refers to
-// its list node; the nodes know nothing of the index. For the name
-// ordering each entry also keeps its element's NamePrefix, so that most
-// steps of a search compare two integers and touch no element.
+// its list node; the nodes know nothing of the index.
 //
 // The index only answers where an element is or belongs; the list links
 // and the cursor stay the list's own (see MEM_FP).
@@ -20,20 +18,6 @@ namespace velmo {
 
 struct MemHeader_T;
 struct MemNode_T;
-
-// The first eight bytes of `text` as a big-endian integer, zero-padded past
-// its end: such integers compare as the texts' first eight bytes do, as
-// unsigned values.
-inline uint64_t NamePrefix(const char* text) {
-  uint64_t prefix = 0;
-  for (int i = 0; i < 8; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == 0)
-      return i == 0 ? 0 : prefix << (8 * (8 - i));  // a shift by 64 is undefined
-    prefix = prefix << 8 | c;
-  }
-  return prefix;
-}
 
 class MemIndex_T {
  public:
@@ -63,9 +47,8 @@ class MemIndex_T {
  private:
   struct Entry;
 
-  int Order(MemHeader_T* key, const Entry* entry) const;
   Entry* AddAt(Entry* at, Entry* entry, MemHeader_T* key);
-  Entry* RemoveAt(Entry* at, MemNode_T* node, MemHeader_T* key);
+  Entry* RemoveAt(Entry* at, MemNode_T* node, MemHeader_T* key, bool* removed);
   static Entry* Join(Entry* left, Entry* right);
   static void Free(Entry* entry);
 

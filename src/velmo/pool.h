@@ -14,6 +14,7 @@
 #ifndef VELMO_POOL_H_
 #define VELMO_POOL_H_
 
+#include <cassert>
 #include <cstddef>
 #include <new>
 
@@ -40,6 +41,7 @@ extern State state;
 
 // REQUIRES: bytes >= 1.
 inline size_t ClassOf(size_t bytes) {
+  assert(bytes >= 1);
   return (bytes - 1) / kGrain;
 }
 
@@ -54,6 +56,7 @@ void ReleaseSlabs();
 // for pointers and integers, all these objects hold). REQUIRES: 1 <= bytes
 // <= kPoolMax.
 inline void* PoolAlloc(size_t bytes) {
+  assert(bytes >= 1 && bytes <= kPoolMax);
 #if defined(TAVRIN_SANITIZED)
   // Under the sanitizers every object gets storage of its own, so that a
   // use after release or a leak is caught at the object, not hidden in a
@@ -81,8 +84,14 @@ inline void* PoolAlloc(size_t bytes) {
 // same `bytes`.
 inline void PoolFree(void* storage, size_t bytes) {
 #if defined(TAVRIN_SANITIZED)
+  // A sized release, where the compiler has one: the address sanitizer
+  // checks that the size is the one the storage was taken for.
+#if defined(__cpp_sized_deallocation)
+  ::operator delete(storage, bytes);
+#else
   (void)bytes;
   ::operator delete(storage);
+#endif
 #else
   using namespace pool_detail;
   FreeBlock* block = static_cast<FreeBlock*>(storage);

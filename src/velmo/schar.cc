@@ -67,7 +67,7 @@ void sChar::Add(const char* text) {
     Set(text);
     return;
   }
-  size_t oldLength = PaddedLength(str);
+  size_t oldLength = Padded().Length();
   size_t addLength = strlen(text);
   char* joined = NewText(oldLength + addLength);
   memcpy(joined, str, oldLength);

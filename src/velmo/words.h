@@ -8,6 +8,7 @@
 #ifndef VELMO_WORDS_H_
 #define VELMO_WORDS_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +59,7 @@ inline uint64_t BytesEqualTo(uint64_t word, unsigned char byte) {
 // The place (0 to 7) of the byte whose top bit is the lowest set in
 // `mask`. REQUIRES: mask != 0.
 inline size_t FirstByte(uint64_t mask) {
+  assert(mask != 0);
   return static_cast<size_t>(__builtin_ctzll(mask)) / 8;
 }
 

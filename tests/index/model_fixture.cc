@@ -32,7 +32,7 @@ void ModelFixture::Read(const std::string& log) {
 }
 
 mod_T* ModelFixture::Module(const std::string& name) {
-  mod_T* mod = Netlist().FindModule(name.c_str());
+  mod_T* mod = Netlist().FindModule(name.data(), name.size());
   EXPECT_NE(velmo::NONE, mod) << "no module " << name;
   return mod;
 }

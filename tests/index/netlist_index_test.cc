@@ -96,80 +96,132 @@ TEST(NetlistIndex, FirstPortOnANet) {
   mod_T* v = model.Module("V");
   node_T* x = model.Port("X", "1");
   node_T* z = model.Port("Z", "1");
-  const uint32_t n = index.NetOf(x);
-  const uint32_t m = index.NetOf(z);
-  EXPECT_EQ(n, index.NetOf(model.Port("Y", "1")));
+  const BatchLog_T& batches = index.Batches();
+  const uint32_t n = batches.NetOf(x->batch);
+  const uint32_t m = batches.NetOf(z->batch);
+  EXPECT_EQ(n, batches.NetOf(model.Port("Y", "1")->batch));
   EXPECT_STREQ("p05", index.FirstOnNet(u, n)->port->Get());
   EXPECT_STREQ("a", index.FirstOnNet(v, n)->port->Get());
   EXPECT_EQ(NONE, index.FirstOnNet(u, m));
   EXPECT_EQ(NONE, index.FirstOnNet(v, m));
   // M has one batch, whose members are U, V, Z: the two without a port
   // there have none to connect through; N's two batches go by the net.
-  EXPECT_EQ(NONE, index.ConnectingPort(index.BatchOf(z), 0, u));
-  EXPECT_EQ(NONE, index.ConnectingPort(index.BatchOf(z), 1, v));
-  EXPECT_EQ(z, index.ConnectingPort(index.BatchOf(z), 2, model.Module("Z")));
-  EXPECT_STREQ("p05", index.ConnectingPort(index.BatchOf(x), 0, u)->port->Get());
+  EXPECT_EQ(NONE, index.ConnectingPort(batches.Of(z->batch), 0, u));
+  EXPECT_EQ(NONE, index.ConnectingPort(batches.Of(z->batch), 1, v));
+  EXPECT_EQ(z, index.ConnectingPort(batches.Of(z->batch), 2, model.Module("Z")));
+  EXPECT_STREQ("p05", index.ConnectingPort(batches.Of(x->batch), 0, u)->port->Get());
 }
 
-// The unwritten ports of a module on a net, in port order. Once a table
-// has taken them, it gets none the next time; another table gets those it
-// has not written itself (here the first, which started a row).
-TEST(NetlistIndex, UnwrittenPortsOnANet) {
+// The ports of a module on a net, in port order, from every batch on a net
+// of that name: a large module's through its table, a small one's by a
+// walk.
+TEST(NetlistIndex, PortsOnANet) {
   ModelFixture model(kNets);
   NetlistIndex_T& index = model.Netlist();
-  const uint32_t n = index.NetOf(model.Port("X", "1"));
+  const uint32_t n = index.Batches().NetOf(model.Port("X", "1")->batch);
+  const uint32_t m = index.Batches().NetOf(model.Port("Z", "1")->batch);
   for (const char* name : {"U", "V"}) {
     SCOPED_TRACE(name);
     mod_T* mod = model.Module(name);
     const std::vector<std::string> expected =
         std::string(name) == "U" ? std::vector<std::string>{"p05", "p12x", "p30"}
                                  : std::vector<std::string>{"a", "b"};
-    std::vector<node_T*> unwritten;
-    index.UnwrittenOnNet(mod, n, 1, &unwritten);
-    EXPECT_EQ(expected, Names(unwritten.data(), unwritten.size()));
-    for (node_T* port : unwritten)
-      port->done = 1;
-    index.UnwrittenOnNet(mod, n, 1, &unwritten);
-    EXPECT_TRUE(unwritten.empty());
+    std::vector<node_T*> ports;
+    index.PortsOnNet(mod, n, &ports);
+    EXPECT_EQ(expected, Names(ports.data(), ports.size()));
+    index.PortsOnNet(mod, m, &ports);
+    EXPECT_TRUE(ports.empty());
+  }
+}
 
-    model.Port(name, expected[0])->done = 2;
-    index.UnwrittenOnNet(mod, n, 2, &unwritten);
-    EXPECT_EQ(std::vector<std::string>(expected.begin() + 1, expected.end()),
-              Names(unwritten.data(), unwritten.size()));
+// A module that grows from a walk to a table: exactly at the edge (16
+// ports, then 17), every port is found by name and by net.
+TEST(NetlistIndex, ModuleGrowingPastTheWalk) {
+  for (int ports : {15, 16, 17, 18}) {
+    SCOPED_TRACE(ports);
+    std::string log = "#node,N\n#con";
+    for (int i = 0; i < ports; ++i)
+      log += ",U,p" + std::to_string(i);
+    // Each port again: all duplicates.
+    log += "\n#node,N\n#con";
+    for (int i = 0; i < ports; ++i)
+      log += ",U,p" + std::to_string(i);
+    log += "\n";
+    ModelFixture model(log);
+    mod_T* u = model.Module("U");
+    EXPECT_EQ(ports, u->ports->Count());
+    std::vector<node_T*> onNet;
+    model.Netlist().PortsOnNet(u, 0, &onNet);
+    EXPECT_EQ(static_cast<size_t>(ports), onNet.size());
   }
 }
 
 // A large module's ports found by net once: ports it gains later, on that
 // net under a new batch and on another net, are found as well, in port
-// order. Clearing the marks of the tables gives a table the ports it took.
-TEST(NetlistIndex, PortsGainedAfterAQuestionAndClearedMarks) {
+// order.
+TEST(NetlistIndex, PortsGainedAfterAQuestion) {
   std::string log = "#node,N\n#con,U,m1,U,m3\n";
   for (int i = 0; i < 20; ++i)
     log += "#node,S" + std::to_string(i) + "\n#con,U,s" + std::to_string(i) + "\n";
   ModelFixture model(log);
   NetlistIndex_T& index = model.Netlist();
   mod_T* u = model.Module("U");
-  const uint32_t n = index.NetOf(model.Port("U", "m1"));
+  const uint32_t n = index.Batches().NetOf(model.Port("U", "m1")->batch);
   EXPECT_STREQ("m1", index.FirstOnNet(u, n)->port->Get());
 
   model.Read("#node,N\n#con,U,m2,U,a0\n#node,K\n#con,U,b\n");
   EXPECT_STREQ("a0", index.FirstOnNet(u, n)->port->Get());
-  std::vector<node_T*> unwritten;
-  index.UnwrittenOnNet(u, n, 1, &unwritten);
-  EXPECT_EQ((std::vector<std::string>{"a0", "m1", "m2", "m3"}),
-            Names(unwritten.data(), unwritten.size()));
-  for (node_T* port : unwritten)
-    port->done = 1;
-  index.BatchOf(unwritten[0])->gathered = 1;
-  index.UnwrittenOnNet(u, n, 1, &unwritten);
-  EXPECT_TRUE(unwritten.empty());
-
-  index.ClearTableMarks();
-  EXPECT_EQ(0u, index.BatchOf(model.Port("U", "a0"))->gathered);
-  EXPECT_EQ(0u, model.Port("U", "m3")->done);
-  index.UnwrittenOnNet(u, n, 1, &unwritten);
-  EXPECT_EQ(4u, unwritten.size());
+  std::vector<node_T*> ports;
+  index.PortsOnNet(u, n, &ports);
+  EXPECT_EQ((std::vector<std::string>{"a0", "m1", "m2", "m3"}), Names(ports.data(), ports.size()));
 }
+
+// A large module's ports by net agree with a walk of its ports, also as
+// its runs grow after the first question, each by a port at a time and
+// among many others (so that they move within the table's storage).
+TEST(NetlistIndex, PortsByNetAgreeWithAWalk) {
+  std::mt19937 random(11);
+  auto someNets = [&random](int from, int count) {
+    std::string log;
+    for (int i = from; i < from + count; ++i) {
+      log += "#node,N" + std::to_string(random() % 30) + "\n#con,U,p" + std::to_string(i) +
+             ",R" + std::to_string(i) + ",1\n";
+    }
+    return log;
+  };
+  ModelFixture model(someNets(0, 40));
+  NetlistIndex_T& index = model.Netlist();
+  mod_T* u = model.Module("U");
+  index.FirstOnNet(u, 0);  // tracks U from here on
+  for (int round = 0; round < 6; ++round) {
+    model.Read(someNets(40 + round * 50, 50));
+    for (uint32_t net = 0; net < index.Batches().Count(); ++net) {
+      std::vector<node_T*> expected;
+      velmo::MEM_FP* ports = index.PortsInOrder(u);
+      for (ports->First(); ports->Node() != NONE; ports->Next()) {
+        node_T* port = static_cast<node_T*>(ports->Data());
+        if (index.Batches().NetOf(port->batch) == net)
+          expected.push_back(port);
+      }
+      std::vector<node_T*> found;
+      index.PortsOnNet(u, net, &found);
+      ASSERT_EQ(expected, found) << "round " << round << ", net " << net;
+      EXPECT_EQ(expected.empty() ? NONE : expected[0], index.FirstOnNet(u, net));
+    }
+  }
+}
+
+#ifndef NDEBUG
+// A port is made only for a module of the open batch.
+TEST(NetlistIndexDeathTest, PortOfAModuleOutsideTheOpenBatch) {
+  ModelFixture model("#node,N\n#con,U,1\n");
+  mod_T* u = model.Module("U");
+  bool made;
+  EXPECT_DEATH(model.Netlist().FindOrAddPort(u, "2", 1, [] { return static_cast<node_T*>(NONE); },
+                                             &made),
+               "HasJoined");
+}
+#endif
 
 // A batch's modules come out in name order, each once, however often and
 // in whatever order they joined; names alike in their first eight bytes

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "velmo/mem_index.h"
 #include "velmo/none.h"
 
 using velmo::NONE;
@@ -90,30 +91,52 @@ TEST(sChar, TextsAreWordPadded) {
       EXPECT_EQ(name, text);
       for (size_t i = name.size(); i % 8 != 0 || i == name.size(); ++i)
         EXPECT_EQ('\0', text[i]) << name << " at " << i;
-      EXPECT_EQ(name.size(), velmo::PaddedLength(text)) << name;
+      EXPECT_EQ(name.size(), s->Padded().Length()) << name;
     }
   }
 }
 
+// Only an sChar hands out a padded text, and its text can only be read.
+static_assert(!std::is_constructible<velmo::PaddedText_T, const char*>::value,
+              "a padded text comes from an sChar alone");
+static_assert(std::is_same<decltype(std::declval<const sChar&>().Get()), const char*>::value,
+              "a name is read, never written, through Get");
+
+#ifndef NDEBUG
+TEST(sCharDeathTest, AnAbsentTextIsNotPadded) {
+  sChar absent(NONE);
+  EXPECT_DEATH(absent.Padded(), "NONE");
+}
+#endif
+
+// The first eight bytes of `name`, zero past its end, most significant
+// first.
+uint64_t PrefixOf(const std::string& name) {
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i)
+    prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+  return prefix;
+}
+
 // The word-at-a-time reading agrees with strcmp, with an exact comparison
-// of bytes and with NamePrefix, also on high bytes and at every word edge.
+// of bytes and with the names' first bytes, also on high bytes and at every
+// word edge; so does the one comparison of names.
 TEST(sChar, PaddedTextsCompareAsTheirBytes) {
   std::vector<std::string> names = NamesAroundEdges();
   for (std::string extra : {"abcdefgh\x80", "abcdefg\xFF", "abcdefgi", "b", "\x7F\x80", "\x80"})
     names.push_back(extra);
   for (const std::string& a : names) {
     sChar padded(a.c_str());
-    EXPECT_EQ(velmo::NamePrefix(a.c_str()), velmo::PaddedPrefix(padded.Get())) << a;
+    EXPECT_EQ(PrefixOf(a), padded.Padded().Prefix()) << a;
     for (const std::string& b : names) {
-      sChar other(b.c_str());
       const int order = strcmp(a.c_str(), b.c_str());
-      const int padOrder = velmo::ComparePadded(padded.Get(), other.Get());
-      EXPECT_EQ(order < 0, padOrder < 0) << a << " against " << b;
-      EXPECT_EQ(order == 0, padOrder == 0) << a << " against " << b;
+      const int compared = velmo::CompareNames(a.c_str(), b.c_str());
+      EXPECT_EQ(order < 0, compared < 0) << a << " against " << b;
+      EXPECT_EQ(order == 0, compared == 0) << a << " against " << b;
       // The other name exactly sized, without a terminator: a read past it
       // is caught under the address sanitizer.
       std::vector<char> bytes(b.begin(), b.end());
-      EXPECT_EQ(a == b, velmo::PaddedEquals(padded.Get(), bytes.data(), bytes.size()))
+      EXPECT_EQ(a == b, padded.Padded().Equals(bytes.data(), bytes.size()))
           << a << " against " << b;
     }
   }
