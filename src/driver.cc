@@ -69,20 +69,27 @@ bool SameFile(const char* inPath, const char* outPath) {
   return !inExists && strcmp(inPath, "-") != 0 && strcmp(inPath, outPath) == 0;
 }
 
-// True when the output `path` would replace or write into a regular file
+enum class Guard { kNoLog, kNetlistLog, kUnreadable };
+
+// Whether the output `path` would replace or write into a regular file
 // that reads as a netlist log (as the input is read): its first record
 // with a present first item starts with a command word. Such a file is
 // never overwritten: the user has swapped the paths, or sent the output
 // into the log. Only the start of the file is read, however long its first
-// line.
-bool IsNetlistLog(const char* path, bool utf8) {
-  FILE* file = OpenOutputToRead(path);
+// line. A regular file that cannot be read cannot be told from a log.
+Guard GuardOf(const char* path, bool utf8) {
+  bool regular;
+  FILE* file = OpenOutputToRead(path, &regular);
   if (file == nullptr)
-    return false;
+    return regular ? Guard::kUnreadable : Guard::kNoLog;
   velmo::FirstItem_T first = velmo::ReadFirstItem(file, utf8);
   fclose(file);
+  if (first.kind == velmo::FirstItem_T::kFailed)
+    return Guard::kUnreadable;
   return first.kind == velmo::FirstItem_T::kShort &&
-         CommandOf(first.text, first.length) != Command::kNone;
+                 CommandOf(first.text, first.length) != Command::kNone
+             ? Guard::kNetlistLog
+             : Guard::kNoLog;
 }
 
 int Convert(const CommandLine_T& line) {
@@ -92,9 +99,15 @@ int Convert(const CommandLine_T& line) {
     fprintf(messages, "same file error.(file=%s)\n", outPath);
     return kStatusFailure;
   }
-  if (IsNetlistLog(outPath, line.utf8)) {
-    fprintf(messages, "netlist log overwrite error.(file=%s)\n", outPath);
-    return kStatusFailure;
+  switch (GuardOf(outPath, line.utf8)) {
+    case Guard::kNetlistLog:
+      fprintf(messages, "netlist log overwrite error.(file=%s)\n", outPath);
+      return kStatusFailure;
+    case Guard::kUnreadable:
+      fprintf(messages, "file open error.(file=%s)\n", outPath);
+      return kStatusFailure;
+    case Guard::kNoLog:
+      break;
   }
   Inf_T inf(RunSettings_T{inPath, outPath, messages, line.utf8, line.maxEntries});
   int status = inf.IsOpen() ? 0 : kStatusFailure;
@@ -120,13 +133,13 @@ int TavrinMain(int argc, char** argv) {
   IgnoreSignalsOfWrites();
   std::set_new_handler(OutOfMemory);
   CommandLine_T line = ParseCommandLine(argc, argv);
-  if (line.action == CommandLine_T::kHelp) {
-    PrintHelp(stdout);
-    return 0;
-  }
-  if (line.action == CommandLine_T::kVersion) {
-    PrintVersion(stdout);
-    return 0;
+  if (line.action == CommandLine_T::kHelp || line.action == CommandLine_T::kVersion) {
+    if (line.action == CommandLine_T::kHelp)
+      PrintHelp(stdout);
+    else
+      PrintVersion(stdout);
+    // Help that could not be written is a failed write as any other.
+    return fflush(stdout) == 0 && ferror(stdout) == 0 ? 0 : kStatusFailure;
   }
   // When the connection list goes to standard output, nothing else may:
   // also on a refused command line, whose paths are read all the same.

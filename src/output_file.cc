@@ -13,8 +13,21 @@ namespace {
 // The temporary file of the open output, for the handlers below.
 const char* volatile pendingPath = nullptr;
 
-const int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that a handler
+// may catch: the interrupts and requests to stop, the timers and limits,
+// and the faults of a crash (which the sanitizers catch themselves).
+const int kFatalSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                             SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#if !defined(TAVRIN_SANITIZED)
+                             SIGABRT, SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,
+#endif
+};
 const size_t kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+
+// The signals held back across the steps that create, name or commit the
+// temporary file: those that come from outside the process.
+const int kHeldSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
+                            SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 struct sigaction savedActions[kSignalCount];
 bool handled[kSignalCount];
 
@@ -61,7 +74,7 @@ class SignalsHeld {
   SignalsHeld() : kept(false) {
     sigset_t held;
     sigemptyset(&held);
-    for (int signal : kFatalSignals)
+    for (int signal : kHeldSignals)
       sigaddset(&held, signal);
     sigprocmask(SIG_BLOCK, &held, &saved);
   }
@@ -162,11 +175,13 @@ bool NamesStandardOutput(const char* path) {
          strcmp(path, "/dev/fd/1") == 0 || strcmp(path, "/proc/self/fd/1") == 0;
 }
 
-FILE* OpenOutputToRead(const char* path) {
+FILE* OpenOutputToRead(const char* path, bool* regular) {
+  *regular = false;
   if (!NamesStandardOutput(path)) {
     struct stat info;
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
       return nullptr;
+    *regular = true;
     return fopen(path, "r");
   }
   // Descriptor 1 may be open for writing only (">> log.csv"): the file is
@@ -175,6 +190,7 @@ FILE* OpenOutputToRead(const char* path) {
   struct stat out;
   if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode))
     return nullptr;
+  *regular = true;
   for (const char* name : {"/proc/self/fd/1", "/dev/fd/1"}) {
     FILE* file = fopen(name, "r");
     if (file == nullptr)
@@ -216,14 +232,21 @@ bool OutputFile_T::Open(const char* path) {
     return true;
   }
   struct stat info;
-  if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))
+  const bool exists = stat(path, &info) == 0;
+  if (exists && !S_ISREG(info.st_mode))
     return OpenDirect(path);
   std::string end;
   if (!FollowLinks(path, &end))
     return false;
-  if (stat(end.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode))
-      return OpenDirect(path);
+  struct stat named;
+  if (exists && (stat(end.c_str(), &named) != 0 || named.st_dev != info.st_dev ||
+                 named.st_ino != info.st_ino)) {
+    // The links do not lead to the file by a name (a descriptor of a
+    // deleted or nameless file): there is no name to replace, so it is
+    // written as it is, through its descriptor.
+    return DescriptorNamed(path) >= 0 && OpenDirect(path);
+  }
+  if (exists) {
     // The rename would replace a file the user may not write.
     if (faccessat(AT_FDCWD, end.c_str(), W_OK, AT_EACCESS) != 0)
       return false;
@@ -255,7 +278,7 @@ bool OutputFile_T::OpenTemporary(const std::string& path) {
   const std::string folder = FolderOf(path);
   const std::string name = path.substr(folder.size());
   const size_t most = MostNameBytes(folder);
-  if (most > 0 && name.size() > most)
+  if (name.empty() || (most > 0 && name.size() > most))
     return false;
   // A hidden name beside the target, ".NAME.XXXXXX"; the target's own name
   // is cut so that a long one still leaves room for the rest.

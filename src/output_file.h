@@ -42,9 +42,9 @@ bool IsStandardOutput(const char* path);
 
 // The regular file that the output `path` would replace or write into,
 // opened for reading (for the netlist-log guard): for a spelling of
-// standard output, the file descriptor 1 is open on; null when that is no
-// regular file or cannot be read.
-FILE* OpenOutputToRead(const char* path);
+// standard output, the file descriptor 1 is open on. Null when there is no
+// such file (`regular` false) or it cannot be read (`regular` true).
+FILE* OpenOutputToRead(const char* path, bool* regular);
 
 // A write to a pipe that nobody reads and a write past the file size
 // limit fail as any other write does (the run reports "file write error")

@@ -60,6 +60,10 @@ TEST(CommandLine, HelpAndVersion) {
       EXPECT_EQ(version, run.out);
     }
     EXPECT_EQ(before, FolderContents(dir.path()));
+    // Help or a version that cannot be written fails as a write does.
+    RunOptions full;
+    full.stdoutPath = "/dev/full";
+    EXPECT_EQ(2, RunConverter(c.args, dir.path(), full).status) << c.args[0];
   }
 }
 

@@ -3,6 +3,7 @@
 // keeps what the user set on it. Every case compares the whole folder.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,15 +173,19 @@ TEST(SafeOutput, OutputThatMayNotBeWritten) {
       {"read-only file", "ro.csv"},
       {"new file in a read-only folder", "locked/new.csv"},
       {"writable file in a read-only folder", "locked/out.csv"},
+      // The guard cannot tell it from a netlist log.
+      {"file that may be written, not read", "wo.csv"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
     WriteFile(dir / "in.csv", kSmallLog);
     WriteFile(dir / "ro.csv", kOldOutput);
+    WriteFile(dir / "wo.csv", kSmallLog);
     ASSERT_EQ(0, mkdir((dir / "locked").c_str(), 0755));
     WriteFile(dir / "locked/out.csv", kOldOutput);
     GiveToRunUser(dir.path());
     ASSERT_EQ(0, chmod((dir / "ro.csv").c_str(), 0444));
+    ASSERT_EQ(0, chmod((dir / "wo.csv").c_str(), 0222));
     ASSERT_EQ(0, chmod((dir / "locked").c_str(), 0555));
     Folder before = FolderContents(dir.path());
     Folder lockedBefore = FolderContents(dir / "locked");
@@ -231,10 +236,11 @@ bool TemporaryIsGrowing(const std::string& folder, const Folder& known) {
 }
 
 // A run stopped by a signal while it writes leaves the previous output
-// byte for byte and no temporary file.
+// byte for byte and no temporary file: the signals of a user, the timers
+// and limits, the requests to quit.
 TEST(SafeOutput, SignalHalfWayLeavesThePreviousOutput) {
   const std::string board = SlowBoard();
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU}) {
     ScratchDir dir;
     WriteFile(dir / "in.csv", board);
     WriteFile(dir / "out.csv", kOldOutput);
@@ -381,20 +387,42 @@ TEST(SafeOutput, SignalsOfWritesFailTheRun) {
   }
 }
 
-// A name longer than the file system holds is refused before the input is
-// read, not after the whole run at the rename.
+// A path whose file has no name to replace (a descriptor of a deleted
+// file) is written through the descriptor: no file appears under the name
+// the system gives it.
+TEST(SafeOutput, DescriptorOfADeletedFile) {
+  ScratchDir dir;
+  WriteFile(dir / "in.csv", kSmallLog);
+  WriteFile(dir / "gone.csv", kOldOutput);
+  int fd = open((dir / "gone.csv").c_str(), O_RDWR | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(0, unlink((dir / "gone.csv").c_str()));
+  RunOptions options;
+  options.descriptor3 = fd;
+  RunResult run = RunConverter({"in.csv", "/dev/fd/3"}, dir.path(), options);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ((Folder{{"in.csv", kSmallLog}}), FolderContents(dir.path()));
+  char written[256] = {};
+  ssize_t n = pread(fd, written, sizeof written - 1, 0);
+  close(fd);
+  EXPECT_EQ(kSmallListing, std::string(written, n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+// A name longer than the file system holds, or none at all, is refused
+// before the input is read, not after the whole run at the rename.
 TEST(SafeOutput, NameTheFileSystemCannotHold) {
   ScratchDir dir;
   WriteSmallBoardAndOldOutput(dir);
   Folder before = FolderContents(dir.path());
-  const std::string name = std::string(252, 'n') + ".csv";
-  RunResult run = RunConverter({"in.csv", name}, dir.path());
-  EXPECT_EQ(2, run.status);
-  EXPECT_EQ(std::string(kBanner) + "file open error.(file=" + name + ")\n", run.out);
-  EXPECT_EQ(before, FolderContents(dir.path()));
+  for (const std::string& name : {std::string(252, 'n') + ".csv", std::string()}) {
+    RunResult run = RunConverter({"in.csv", name}, dir.path());
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(std::string(kBanner) + "file open error.(file=" + name + ")\n", run.out);
+    EXPECT_EQ(before, FolderContents(dir.path()));
+  }
   // The longest name it holds is converted.
   const std::string longest = std::string(251, 'n') + ".csv";
-  run = RunConverter({"in.csv", longest}, dir.path());
+  RunResult run = RunConverter({"in.csv", longest}, dir.path());
   EXPECT_EQ(0, run.status);
   EXPECT_EQ(kSmallListing, ReadFile(dir / longest));
 }

@@ -166,6 +166,10 @@ RunResult RunTool(const std::string& program, const std::vector<std::string>& ar
       limit.rlim_max = static_cast<rlim_t>(options.memoryLimit);
       setrlimit(RLIMIT_AS, &limit);
     }
+    // A run that a signal ends with a core dump leaves no core file in the
+    // folder the test compares.
+    struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     if (options.fileSizeLimit > 0) {
       struct rlimit limit;
       limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);

@@ -7,13 +7,11 @@
 #include <cassert>
 #include <cstring>
 
+#include "velmo/bits.h"
+
 namespace {
 
 const uint64_t kPrime = (uint64_t{1} << 61) - 1;
-
-// The full product of two 64-bit integers (a compiler extension of g++ and
-// clang).
-__extension__ typedef unsigned __int128 Product;
 
 // hash * point + piece, folded to below 2^62 (congruent modulo 2^61 - 1,
 // not yet reduced): 2^61 is 1 in the field, so the bits above the 61st
@@ -21,8 +19,16 @@ __extension__ typedef unsigned __int128 Product;
 // piece < 2^56.
 uint64_t Step(uint64_t hash, uint64_t point, uint64_t piece) {
   assert(hash < uint64_t{1} << 62 && point < kPrime && piece < uint64_t{1} << 56);
-  Product product = static_cast<Product>(hash) * point + piece;
-  uint64_t folded = (static_cast<uint64_t>(product) & kPrime) + static_cast<uint64_t>(product >> 61);
+  uint64_t high;
+  uint64_t low;
+  velmo::MultiplyFull(hash, point, &high, &low);
+  // The product is below 2^123, so adding the piece carries into `high` at
+  // most once; the value is high * 2^64 + low.
+  low += piece;
+  high += low < piece ? 1 : 0;
+  // value = (value mod 2^61) + (value >> 61), and value >> 61 is high's
+  // bits shifted up by 3 with low's top 3 bits below them.
+  uint64_t folded = (low & kPrime) + (high << 3 | low >> 61);
   return (folded & kPrime) + (folded >> 61);
 }
 

@@ -32,6 +32,9 @@ class Bytes {
   // True once a byte-order mark has been taken off the start.
   bool HadByteOrderMark() const { return byteOrderMark; }
 
+  // True once a read of the stream has failed (not its end).
+  bool Failed() const { return failed; }
+
   // Reads the first block, so that a byte-order mark is known before the
   // first byte is looked at.
   void Start() { Fill(); }
@@ -63,6 +66,7 @@ class Bytes {
     pos = 0;
     if (end == 0) {
       ended = true;
+      failed = ferror(stream) != 0;
       return false;
     }
     if (!started) {
@@ -82,6 +86,7 @@ class Bytes {
   int peeked = kNothing;
   bool started = false;
   bool ended = false;
+  bool failed = false;
   bool byteOrderMark = false;
 };
 
@@ -188,8 +193,12 @@ FirstItem_T ReadFirstItem(FILE* stream, bool utf8) {
     switch (ScanFirstItem(&bytes, utf8, &scan)) {
       case LineEnd::kItem:
         return scan.Result();
-      case LineEnd::kInput:
-        return FirstItem_T();
+      case LineEnd::kInput: {
+        FirstItem_T none;
+        if (bytes.Failed())
+          none.kind = FirstItem_T::kFailed;
+        return none;
+      }
       case LineEnd::kEmpty:
         break;
     }

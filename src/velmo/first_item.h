@@ -21,9 +21,10 @@ struct FirstItem_T {
   // The longest item whose text is kept.
   static const size_t kMostBytes = 16;
   enum Kind {
-    kNone,   // no record has a present first item (or the stream fails)
-    kShort,  // the item is `text`: at most kMostBytes bytes, all below 0x80
-    kOther,  // the item is longer, or holds a byte above 0x7F
+    kNone,    // no record has a present first item
+    kShort,   // the item is `text`: at most kMostBytes bytes, all below 0x80
+    kOther,   // the item is longer, or holds a byte above 0x7F
+    kFailed,  // a read of the stream failed before the item was known
   };
   Kind kind = kNone;
   size_t length = 0;

@@ -3,7 +3,8 @@
 // Names are mostly a few bytes long, and a loop over their bytes costs more
 // than one load of a word and a few operations on it. The loads go through
 // memcpy, so no alignment is assumed; the bit tricks assume a
-// little-endian machine (the first byte of a text is the word's lowest).
+// little-endian machine (the first byte of a text is the word's lowest;
+// see bits.h).
 
 #ifndef VELMO_WORDS_H_
 #define VELMO_WORDS_H_
@@ -13,9 +14,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace velmo {
+#include "velmo/bits.h"
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "words are read little-endian");
+namespace velmo {
 
 inline uint64_t Load64(const char* p) {
   uint64_t value;
@@ -60,13 +61,13 @@ inline uint64_t BytesEqualTo(uint64_t word, unsigned char byte) {
 // `mask`. REQUIRES: mask != 0.
 inline size_t FirstByte(uint64_t mask) {
   assert(mask != 0);
-  return static_cast<size_t>(__builtin_ctzll(mask)) / 8;
+  return static_cast<size_t>(CountTrailingZeros64(mask)) / 8;
 }
 
 // `word`'s bytes in the other order: the first byte of a text most
 // significant, so that such words compare as the texts' bytes do.
 inline uint64_t BigEndian(uint64_t word) {
-  return __builtin_bswap64(word);
+  return ByteSwap64(word);
 }
 
 }  // namespace velmo

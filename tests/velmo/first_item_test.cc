@@ -60,6 +60,8 @@ std::string AsFirstItem(const std::string& bytes, bool utf8) {
       return "<none>";
     case velmo::FirstItem_T::kOther:
       return "<other>";
+    case velmo::FirstItem_T::kFailed:
+      return "<failed>";
     case velmo::FirstItem_T::kShort:
       return std::string(item.text, item.length);
   }
