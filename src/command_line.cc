@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "velmo/system.h"
+
 #ifndef TAVRIN_VERSION
 #error "TAVRIN_VERSION is set by the build from the project's version"
 #endif
@@ -88,14 +90,23 @@ CommandLine_T ParseCommandLine(int argc, char** argv) {
   return line;
 }
 
+namespace {
+
+void Write(FILE* out, const char* text) {
+  velmo::sys::WriteMessage(out, text, strlen(text));
+}
+
+}  // namespace
+
 void PrintUsage(FILE* out) {
-  fputs("use:tavrin_csv in.csv out.csv\n", out);
-  fputs("ex :tavrin_csv tavrin.csv conlist.csv\n", out);
+  Write(out, "use:tavrin_csv in.csv out.csv\n");
+  Write(out, "ex :tavrin_csv tavrin.csv conlist.csv\n");
 }
 
 void PrintHelp(FILE* out) {
   PrintUsage(out);
-  fputs("\n"
+  Write(out,
+        "\n"
         "Converts the netlist log in.csv into the connection list out.csv.\n"
         "A path of - is standard input (in.csv) or standard output (out.csv).\n"
         "\n"
@@ -122,10 +133,9 @@ void PrintHelp(FILE* out) {
         "exit status: 0 converted; 1 wrong command line; 2 a file could not be\n"
         "opened, read or written (a closed pipe or a size limit included, of\n"
         "the messages too), or memory ran out; 3 with --strict, a bad item was\n"
-        "reported.\n",
-        out);
+        "reported.\n");
 }
 
 void PrintVersion(FILE* out) {
-  fputs("tavrin_csv " TAVRIN_VERSION "\n", out);
+  Write(out, "tavrin_csv " TAVRIN_VERSION "\n");
 }

@@ -1,10 +1,5 @@
 #include "driver.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +8,9 @@
 #include "command_line.h"
 #include "inf.h"
 #include "net_csv_inf.h"
-#include "output_file.h"
 #include "velmo/first_item.h"
+#include "velmo/printf.h"
+#include "velmo/system.h"
 
 namespace {
 
@@ -28,45 +24,37 @@ FILE* messages = stdout;
 // Without memory the run cannot go on: say so plainly instead of aborting
 // with a trace, and leave the output as it was.
 void OutOfMemory() {
-  OutputFile_T::RemovePending();
-  fputs("out of memory error.\n", messages);
+  velmo::sys::OutputFile_T::RemovePending();
+  const char kMessage[] = "out of memory error.\n";
+  velmo::sys::WriteMessage(messages, kMessage, sizeof kMessage - 1);
   exit(kStatusFailure);
 }
 
-// A closed standard descriptor would be taken by the first file opened,
-// and the messages meant for it would land in that file.
-void OpenClosedStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-      continue;
-    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
-}
-
-// What a path of the command line names: "-" is standard input as the
+// The file a path of the command line names: "-" is standard input as the
 // input, standard output as the output.
-bool StatOf(const char* path, int standardFd, struct stat* info) {
+velmo::sys::FileId_T IdOf(const char* path, bool input) {
   if (strcmp(path, "-") == 0)
-    return fstat(standardFd, info) == 0;
-  return stat(path, info) == 0;
+    return input ? velmo::sys::IdOfStandardInput() : velmo::sys::IdOfStandardOutput();
+  return velmo::sys::IdOfPath(path);
 }
 
 // True when both paths name one regular file (links followed), or one
 // path that does not exist yet: converting a file onto itself would replace
 // the input with its own conversion.
 bool SameFile(const char* inPath, const char* outPath) {
-  struct stat in;
-  struct stat out;
-  bool inExists = StatOf(inPath, STDIN_FILENO, &in);
-  bool outExists = StatOf(outPath, STDOUT_FILENO, &out);
-  if (inExists && outExists)
-    return S_ISREG(in.st_mode) && S_ISREG(out.st_mode) && in.st_dev == out.st_dev &&
-           in.st_ino == out.st_ino;
-  return !inExists && strcmp(inPath, "-") != 0 && strcmp(inPath, outPath) == 0;
+  const velmo::sys::FileId_T in = IdOf(inPath, true);
+  const velmo::sys::FileId_T out = IdOf(outPath, false);
+  if (in.exists && out.exists)
+    return in.regular && out.regular && velmo::sys::SameFile(in, out);
+  return !in.exists && strcmp(inPath, "-") != 0 && strcmp(inPath, outPath) == 0;
+}
+
+// True when the connection list written to `path` goes to the file
+// standard output is open on: a spelling of standard output, or a path of
+// that same file. The run's messages then go to standard error.
+bool IsStandardOutput(const char* path) {
+  return velmo::sys::NamesStandardOutput(path) ||
+         velmo::sys::SameFile(velmo::sys::IdOfPath(path), velmo::sys::IdOfStandardOutput());
 }
 
 enum class Guard { kNoLog, kNetlistLog, kUnreadable };
@@ -79,7 +67,7 @@ enum class Guard { kNoLog, kNetlistLog, kUnreadable };
 // line. A regular file that cannot be read cannot be told from a log.
 Guard GuardOf(const char* path, bool utf8) {
   bool regular;
-  FILE* file = OpenOutputToRead(path, &regular);
+  FILE* file = velmo::sys::OpenOutputToRead(path, &regular);
   if (file == nullptr)
     return regular ? Guard::kUnreadable : Guard::kNoLog;
   velmo::FirstItem_T first = velmo::ReadFirstItem(file, utf8);
@@ -92,19 +80,19 @@ Guard GuardOf(const char* path, bool utf8) {
              : Guard::kNoLog;
 }
 
-int Convert(const CommandLine_T& line) {
+int Convert(const CommandLine_T& line, velmo::Printf_T* say) {
   const char* inPath = line.paths[0];
   const char* outPath = line.paths[1];
   if (SameFile(inPath, outPath)) {
-    fprintf(messages, "same file error.(file=%s)\n", outPath);
+    say->Printf("same file error.(file=%s)", outPath);
     return kStatusFailure;
   }
   switch (GuardOf(outPath, line.utf8)) {
     case Guard::kNetlistLog:
-      fprintf(messages, "netlist log overwrite error.(file=%s)\n", outPath);
+      say->Printf("netlist log overwrite error.(file=%s)", outPath);
       return kStatusFailure;
     case Guard::kUnreadable:
-      fprintf(messages, "file open error.(file=%s)\n", outPath);
+      say->Printf("file open error.(file=%s)", outPath);
       return kStatusFailure;
     case Guard::kNoLog:
       break;
@@ -114,11 +102,11 @@ int Convert(const CommandLine_T& line) {
   inf.Run();
   inf.Close();
   if (inf.ReadFailed()) {
-    fprintf(messages, "csvfile read error.(file=%s)\n", inPath);
+    say->Printf("csvfile read error.(file=%s)", inPath);
     status = kStatusFailure;
   }
   if (inf.WriteFailed()) {
-    fprintf(messages, "file write error.(file=%s)\n", outPath);
+    say->Printf("file write error.(file=%s)", outPath);
     status = kStatusFailure;
   }
   if (status == 0 && line.strict && inf.ReportCount() > 0)
@@ -129,8 +117,6 @@ int Convert(const CommandLine_T& line) {
 }  // namespace
 
 int TavrinMain(int argc, char** argv) {
-  OpenClosedStandardDescriptors();
-  IgnoreSignalsOfWrites();
   std::set_new_handler(OutOfMemory);
   CommandLine_T line = ParseCommandLine(argc, argv);
   if (line.action == CommandLine_T::kHelp || line.action == CommandLine_T::kVersion) {
@@ -139,19 +125,21 @@ int TavrinMain(int argc, char** argv) {
     else
       PrintVersion(stdout);
     // Help that could not be written is a failed write as any other.
-    return fflush(stdout) == 0 && ferror(stdout) == 0 ? 0 : kStatusFailure;
+    return velmo::sys::MessagesWritten(stdout) ? 0 : kStatusFailure;
   }
   // When the connection list goes to standard output, nothing else may:
   // also on a refused command line, whose paths are read all the same.
   messages = line.paths.size() == 2 && IsStandardOutput(line.paths[1]) ? stderr : stdout;
-  fputs("CSV(netlist log) -> CSV(connect list) converter Ver 1.00\n\n", messages);
+  velmo::Printf_T say(256);
+  say.SetStream(messages);
+  say.Print("CSV(netlist log) -> CSV(connect list) converter Ver 1.00\n");
   if (line.action == CommandLine_T::kUnknownOption) {
-    fprintf(messages, "unknown option error.(option=%s)\n", line.refused.c_str());
+    say.Printf("unknown option error.(option=%s)", line.refused.c_str());
     PrintUsage(messages);
     return kStatusUsage;
   }
   if (line.action == CommandLine_T::kBadValue) {
-    fprintf(messages, "option value error.(option=%s)\n", line.refused.c_str());
+    say.Printf("option value error.(option=%s)", line.refused.c_str());
     PrintUsage(messages);
     return kStatusUsage;
   }
@@ -159,5 +147,5 @@ int TavrinMain(int argc, char** argv) {
     PrintUsage(messages);
     return kStatusUsage;
   }
-  return Convert(line);
+  return Convert(line, &say);
 }

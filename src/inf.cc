@@ -9,12 +9,14 @@ using velmo::NONE;
 
 Inf_T::Inf_T(const RunSettings_T& settings)
     : messages(settings.messages),
+      say(256),
       csv(nullptr),
       readFailed(false),
       writeFailed(false),
       reportCount(0) {
   // The output is opened before the input is looked at, as it always was;
   // a new file appears at its path only when the run finishes.
+  say.SetStream(messages);
   bool outOpen = output.Open(settings.outPath);
   SetListMax(settings.listMax);
   velmo::ReadOptions read;
@@ -24,16 +26,16 @@ Inf_T::Inf_T(const RunSettings_T& settings)
     read.stream = stdin;
   csv = new velmo::CsvInf_T(settings.inPath, read);
   if (!outOpen)
-    fprintf(settings.messages, "file open error.(file=%s)\n", settings.outPath);
+    say.Printf("file open error.(file=%s)", settings.outPath);
   if (csv->IsOpenError())
-    fprintf(settings.messages, "csvfile open error.(file=%s)\n", settings.inPath);
+    say.Printf("csvfile open error.(file=%s)", settings.inPath);
   if (!outOpen || csv->IsOpenError()) {
     output.Discard();
     delete csv;
     csv = nullptr;
     return;
   }
-  fprintf(settings.messages, "convert %s -> %s\n", settings.inPath, settings.outPath);
+  say.Printf("convert %s -> %s", settings.inPath, settings.outPath);
 }
 
 Inf_T::~Inf_T() {
@@ -62,7 +64,7 @@ void Inf_T::Close() {
   // A message that could not be written (a pipe closed early, a full disk)
   // fails the run as a failed write of the output does: a user who saw no
   // report must not get an output that hides one.
-  if (fflush(messages) != 0 || ferror(messages) != 0)
+  if (!velmo::sys::MessagesWritten(messages))
     writeFailed = true;
   if (readFailed || writeFailed)
     output.Discard();

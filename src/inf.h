@@ -9,8 +9,9 @@
 #include <cstdio>
 
 #include "net_csv_inf.h"
-#include "output_file.h"
 #include "velmo/csv_inf.h"
+#include "velmo/printf.h"
+#include "velmo/system.h"
 
 // How one run reads, writes and reports.
 struct RunSettings_T {
@@ -23,7 +24,7 @@ struct RunSettings_T {
 
 class Inf_T : public NetCsvInf_T {
  public:
-  // Builds the empty model, opens the output (see OutputFile_T), then the
+  // Builds the empty model, opens the output (see velmo::sys::OutputFile_T), then the
   // input, printing "file open error.(file=...)" and
   // "csvfile open error.(file=...)" for those that fail to open, or
   // "convert IN -> OUT" when both are open. After a failure neither is held
@@ -56,7 +57,8 @@ class Inf_T : public NetCsvInf_T {
 
  private:
   FILE* messages;
-  OutputFile_T output;
+  velmo::Printf_T say;  // the run's own messages
+  velmo::sys::OutputFile_T output;
   velmo::CsvInf_T* csv;
   bool readFailed;
   bool writeFailed;

@@ -5,7 +5,9 @@
 // See driver.h for the exit statuses, and tavrin_csv --help.
 
 #include "driver.h"
+#include "velmo/system.h"
 
 int main(int argc, char** argv) {
-  return TavrinMain(argc, argv);
+  velmo::sys::Process_T process(argc, argv);
+  return TavrinMain(process.Count(), process.Values());
 }

@@ -297,6 +297,8 @@ TEST(CommandLine, OutOfMemoryLeavesTheOutput) {
 #if defined(TAVRIN_SANITIZED)
   GTEST_SKIP() << "the sanitizers' allocator does not run under a memory limit";
 #else
+  if (ConverterIsEmulated())
+    GTEST_SKIP() << "an emulator does not run under the program's memory limit";
   ScratchDir dir;
   // One line of 64 MiB cannot be held within a 48 MiB address space.
   const std::string log = "#node," + std::string(64 << 20, 'x') + "\n";

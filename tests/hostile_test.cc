@@ -524,10 +524,13 @@ TEST_P(Hostile, ExactMessagesStatusAndOutput) {
     return;
   RunOptions options;
   options.unprivileged = expect.unprivileged;
+  // An emulated processor is about ten times slower, and its emulator
+  // takes an address space of its own.
   if (expect.seconds > 0)
-    options.timeoutSeconds = expect.seconds * kSlowdown;
+    options.timeoutSeconds = expect.seconds * kSlowdown * (ConverterIsEmulated() ? 10 : 1);
 #if !defined(TAVRIN_SANITIZED)
-  options.memoryLimit = expect.memoryBytes;
+  if (!ConverterIsEmulated())
+    options.memoryLimit = expect.memoryBytes;
 #endif
   const auto start = std::chrono::steady_clock::now();
   RunResult run = RunConverter(expect.args, dir.path(), options);

@@ -17,7 +17,7 @@ fail() {
 # The project headers a file includes.
 includes() { sed -nE 's/^#include "([^"]+)".*/\1/p' "$1"; }
 
-driver_headers="command_line.h driver.h inf.h output_file.h"
+driver_headers="command_line.h driver.h inf.h"
 writer_headers="line_buffer.h"
 
 for file in "$src"/velmo/*.h "$src"/velmo/*.cc; do
@@ -32,7 +32,7 @@ for file in "$src"/index/*.h "$src"/index/*.cc; do
 done
 for file in "$src"/*.h "$src"/*.cc; do
   name=$(basename "$file")
-  [[ " $driver_headers main.cc driver.cc command_line.cc inf.cc output_file.cc " == *" $name "* ]] && continue
+  [[ " $driver_headers main.cc driver.cc command_line.cc inf.cc " == *" $name "* ]] && continue
   for header in $(includes "$file"); do
     [[ " $driver_headers " == *" $header "* ]] && fail "$file (engine) includes the driver's $header"
   done

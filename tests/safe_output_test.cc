@@ -306,10 +306,11 @@ TEST(SafeOutput, SignalAtAnyMomentLeavesTheOldOutputOrTheNew) {
   ASSERT_EQ(0, unlink((dir / "new.csv").c_str()));
 
   const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  // A sanitized or an emulated run is some times slower.
 #ifdef TAVRIN_SANITIZED
-  const int kRuns = 100;  // each run is some times slower
+  const int kRuns = 100;
 #else
-  const int kRuns = 300;
+  const int kRuns = ConverterIsEmulated() ? 60 : 300;
 #endif
   std::mt19937 random(2026);
   int replaced = 0;

@@ -228,7 +228,7 @@ TEST(StandardStreams, FifoInputNeverHangs) {
 TEST(StandardStreams, ShellPipelines) {
   ScratchDir dir;
   WriteFile(dir / "in.csv", kBoard);
-  const std::string tool = "'" + ConverterPath() + "'";
+  const std::string tool = ConverterCommand();
   struct Case {
     const char* name;
     std::string command;

@@ -226,10 +226,54 @@ std::string ConverterPath() {
   return TAVRIN_CSV_BINARY;
 }
 
+namespace {
+
+// The emulator's command words (TAVRIN_EMULATOR, separated by '|'), or none.
+std::vector<std::string> EmulatorWords() {
+  std::vector<std::string> words;
+#if defined(TAVRIN_EMULATOR)
+  std::string list = TAVRIN_EMULATOR;
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = list.find('|', start);
+    if (end == std::string::npos)
+      end = list.size();
+    if (end > start)
+      words.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+#endif
+  return words;
+}
+
+// Runs the binary at `binary`, through the emulator if there is one.
+RunResult RunBinary(const std::string& binary, const std::vector<std::string>& args,
+                    const std::string& cwd, const RunOptions& options) {
+  std::vector<std::string> words = EmulatorWords();
+  if (words.empty())
+    return RunTool(binary, args, cwd, options);
+  std::vector<std::string> all(words.begin() + 1, words.end());
+  all.push_back(binary);
+  all.insert(all.end(), args.begin(), args.end());
+  return RunTool(words[0], all, cwd, options);
+}
+
+}  // namespace
+
+bool ConverterIsEmulated() {
+  return !EmulatorWords().empty();
+}
+
+std::string ConverterCommand() {
+  std::string command;
+  for (const std::string& word : EmulatorWords())
+    command += "'" + word + "' ";
+  return command + "'" + ConverterPath() + "'";
+}
+
 RunResult RunConverter(const std::vector<std::string>& args, const std::string& cwd,
                        const RunOptions& options) {
   if (!options.unprivileged || !RunningAsRoot())
-    return RunTool(ConverterPath(), args, cwd, options);
+    return RunBinary(ConverterPath(), args, cwd, options);
   // The build folder need not be open to other users: they run a copy.
   static ScratchDir* shared = nullptr;
   if (shared == nullptr) {
@@ -239,7 +283,7 @@ RunResult RunConverter(const std::vector<std::string>& args, const std::string& 
     if (system(copy.c_str()) != 0)
       Fail("copy of the binary");
   }
-  return RunTool(*shared / "tavrin_csv", args, cwd, options);
+  return RunBinary(*shared / "tavrin_csv", args, cwd, options);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -80,6 +80,15 @@ RunResult RunConverter(const std::vector<std::string>& args, const std::string& 
 // The path of the binary under test.
 std::string ConverterPath();
 
+// The binary under test as words of a shell command, quoted: its path, or,
+// for a build for another processor, the emulator that runs it and then
+// its path.
+std::string ConverterCommand();
+
+// True when the binary under test runs in an emulator (a build for another
+// processor): much slower, and with an address space of the emulator's.
+bool ConverterIsEmulated();
+
 // Makes `path` and everything in it belong to the user an unprivileged run
 // runs as (nothing changes when the tests do not run as root).
 void GiveToRunUser(const std::string& path);

@@ -1,13 +1,10 @@
 #include "index/keyed_hash.h"
 
-#include <sys/random.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cassert>
 #include <cstring>
 
 #include "velmo/bits.h"
+#include "velmo/system.h"
 
 namespace {
 
@@ -38,19 +35,6 @@ uint64_t Reduce(uint64_t value) {
   return value >= kPrime ? value - kPrime : value;
 }
 
-// Bytes from the system's random source; if it gives none, the clock and
-// the process mixed, which at least differ from run to run.
-uint64_t RandomSeed() {
-  uint64_t value = 0;
-  if (getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value))
-    return value;
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  value = static_cast<uint64_t>(now.tv_nsec) * 0x9e3779b97f4a7c15u ^
-          static_cast<uint64_t>(now.tv_sec) ^ static_cast<uint64_t>(getpid()) << 32;
-  return value;
-}
-
 // The keys of the short form, one after another from the seed
 // (splitmix64: every output bit depends on every bit of the seed).
 uint64_t NextKey(uint64_t* state) {
@@ -62,7 +46,7 @@ uint64_t NextKey(uint64_t* state) {
 
 }  // namespace
 
-KeyedHash_T::KeyedHash_T() : KeyedHash_T(RandomSeed()) {}
+KeyedHash_T::KeyedHash_T() : KeyedHash_T(velmo::sys::RandomSeed()) {}
 
 KeyedHash_T::KeyedHash_T(uint64_t seed) {
   uint64_t state = seed;

@@ -54,8 +54,14 @@ class KeyedHash_T {
     uint64_t sum = keys[0] + keys[1] * scope;
     const uint64_t* key = keys + 2;
     size_t at = 0;
-    for (; length - at > 8; at += 8, key += 2)
-      sum = AddWord(sum, velmo::Load64(text + at), key);
+    // Most names fit in one word.
+    if (length > 8) {
+      do {
+        sum = AddWord(sum, velmo::Load64(text + at), key);
+        at += 8;
+        key += 2;
+      } while (length - at > 8);
+    }
     sum = AddWord(sum, velmo::LoadUpTo8(text + at, length - at), key);
     // The top 32 bits of the sum as bits 29 to 60.
     return sum >> 3;

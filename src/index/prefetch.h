@@ -10,9 +10,15 @@
 
 // Asks for `record` and the cache line after it: a record, its name text
 // and its list node were cut from the pool together and lie side by side.
+// A compiler without the builtin, or a build with TAVRIN_PORTABLE, asks
+// for nothing: the results are the same, only slower.
 inline void PrefetchRecord(const void* record) {
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(TAVRIN_PORTABLE)
   __builtin_prefetch(record);
   __builtin_prefetch(static_cast<const char*>(record) + 64);
+#else
+  (void)record;
+#endif
 }
 
 #endif  // TAVRIN_INDEX_PREFETCH_H_

@@ -1,15 +1,12 @@
 #include "velmo/csv_inf.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "velmo/bits.h"
 #include "velmo/none.h"
+#include "velmo/stop_scan.h"
+#include "velmo/system.h"
 #include "velmo/xfgets.h"
 
 namespace velmo {
@@ -26,11 +23,6 @@ const size_t kReplacementBytes = sizeof kReplacement - 1;
 bool Printable(unsigned char c) {
   return c >= 0x20 && c <= 0x7E;
 }
-
-// What the split makes of a byte: part of an item's text, a comma, a
-// quote, or a byte to clean first (a control byte, 0x7F, a byte above 0x7F
-// in the Shift-JIS reading; the terminator too, which ends the line).
-enum ByteClass : uint8_t { kText, kComma, kQuote, kClean };
 
 struct ByteClasses {
   uint8_t of[256];
@@ -115,14 +107,11 @@ char* ColumnName(int32_t index, char* name) {
 int32_t FileExists(const char* path) {
   if (path == NONE)
     return -1;
-  FILE* file = fopen(path, "rt");
+  FILE* file = sys::OpenToRead(path);
   if (file == nullptr)
     return -1;
-  // A directory opens for reading on Linux but fails every read.
-  struct stat info;
-  bool readable = fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
   fclose(file);
-  return readable ? 0 : -1;
+  return 0;
 }
 
 CsvInf_T::CsvInf_T(const char* path, const ReadOptions& options)
@@ -146,15 +135,8 @@ CsvInf_T::CsvInf_T(const char* path, const ReadOptions& options)
       reportCount(0) {
   SetStream(options.messages);
   if (inFile == nullptr && path != NONE) {
-    inFile = fopen(path, "r");
+    inFile = sys::OpenToRead(path);
     ownsFile = true;
-  }
-  // A directory opens for reading on Linux but fails every read.
-  struct stat info;
-  if (inFile != nullptr && fstat(fileno(inFile), &info) == 0 && S_ISDIR(info.st_mode)) {
-    if (ownsFile)
-      fclose(inFile);
-    inFile = nullptr;
   }
   if (inFile == nullptr) {
     Printf("Csv File No Exist (File = %s)\n", path);
@@ -224,37 +206,6 @@ inline void CsvInf_T::StoreItem(char* text, size_t from, size_t to) {
   text[to] = '\0';
 }
 
-namespace {
-
-// The bytes among the 16 at `p` that end a plain run of text, one bit
-// each: in `commas` the commas; in `others` the quotes, control bytes,
-// 0x7F and bytes above 0x7F (text itself in the UTF-8 reading: the caller
-// looks at the byte's class). The bytes are looked at 16 at a time, so a
-// line costs a few instructions per item rather than per byte. REQUIRES:
-// 16 readable bytes at `p`.
-inline void FindStops(const char* p, const uint8_t* classes, uint32_t* commas, uint32_t* others) {
-#if defined(__SSE2__)
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  // As signed bytes, those above 0x7F are below 0x20 too.
-  const __m128i low = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
-  const __m128i erase = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
-  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
-  (void)classes;
-  *commas = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
-  *others = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, erase), quote)));
-#else
-  *commas = 0;
-  *others = 0;
-  for (int i = 0; i < 16; ++i) {
-    const uint8_t kind = classes[static_cast<unsigned char>(p[i])];
-    *commas |= static_cast<uint32_t>(kind == kComma) << i;
-    *others |= static_cast<uint32_t>(kind != kText && kind != kComma) << i;
-  }
-#endif
-}
-
-}  // namespace
-
 // Splits the line in place at the commas outside quotes, cleaning it on the
 // way: each item is trimmed of blanks and gets its terminator where it
 // ends. Until the first quote no byte moves; from there on SplitQuoted goes
@@ -280,7 +231,7 @@ void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
     }
     const uint32_t stops = commas | others;
     const uint32_t first = stops & (0u - stops);
-    const size_t stop = block + static_cast<size_t>(__builtin_ctz(stops));
+    const size_t stop = block + static_cast<size_t>(CountTrailingZeros32(stops));
     if ((commas & first) != 0) {
       commas ^= first;
       StoreItem(text, itemStart, stop);

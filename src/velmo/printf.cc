@@ -2,6 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+
+#include "velmo/system.h"
 
 namespace velmo {
 
@@ -19,8 +22,8 @@ Printf_T::~Printf_T() {
 void Printf_T::Print(const char* text) {
   if (msgStream == nullptr)
     return;
-  fputs(text, msgStream);
-  fputc('\n', msgStream);
+  sys::WriteMessage(msgStream, text, strlen(text));
+  sys::WriteMessage(msgStream, "\n", 1);
 }
 
 void Printf_T::Printf(const char* format, ...) {

@@ -8,6 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 
+// Has g++ and clang check the arguments of a printf-like function.
+#if defined(__GNUC__) || defined(__clang__)
+#define VELMO_PRINTF_FORMAT(formatAt, argumentsAt) \
+  __attribute__((format(printf, formatAt, argumentsAt)))
+#else
+#define VELMO_PRINTF_FORMAT(formatAt, argumentsAt)
+#endif
+
 namespace velmo {
 
 class Printf_T {
@@ -27,7 +35,7 @@ class Printf_T {
   void Print(const char* text);
 
   // Formats like printf into the message buffer, then Prints it.
-  void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void Printf(const char* format, ...) VELMO_PRINTF_FORMAT(2, 3);
 
  private:
   char* msgBuf;

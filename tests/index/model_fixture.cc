@@ -1,11 +1,10 @@
 #include "index/model_fixture.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "gtest/gtest.h"
+#include "scratch_file.h"
 #include "velmo/csv_inf.h"
 #include "velmo/none.h"
 
@@ -14,20 +13,13 @@ ModelFixture::ModelFixture(const std::string& log) {
 }
 
 void ModelFixture::Read(const std::string& log) {
-  char name[] = "/tmp/model_fixture.XXXXXX";
-  int fd = mkstemp(name);
-  if (fd < 0)
-    abort();
-  FILE* file = fdopen(fd, "wb");
-  fwrite(log.data(), 1, log.size(), file);
-  fclose(file);
+  ScratchFile file(log);
   velmo::ReadOptions quiet;
   quiet.messages = nullptr;
   {
-    velmo::CsvInf_T csv(name, quiet);
+    velmo::CsvInf_T csv(file.path(), quiet);
     ReadRecords(&csv);
   }
-  unlink(name);
   CloseNet();
 }
 

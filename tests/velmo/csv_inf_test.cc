@@ -1,14 +1,12 @@
 #include "velmo/csv_inf.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "scratch_file.h"
 #include "velmo/none.h"
 
 using velmo::CsvInf_T;
@@ -22,24 +20,7 @@ const char kNone[] = "\x01";
 
 using Record = std::vector<std::string>;
 
-// A file with the given bytes, removed at the end of the test.
-class TempFile {
- public:
-  explicit TempFile(const std::string& bytes) {
-    char name[] = "/tmp/csv_inf_test.XXXXXX";
-    int fd = mkstemp(name);
-    EXPECT_GE(fd, 0);
-    path_ = name;
-    FILE* file = fdopen(fd, "wb");
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-  }
-  ~TempFile() { unlink(path_.c_str()); }
-  const char* path() const { return path_.c_str(); }
-
- private:
-  std::string path_;
-};
+using TempFile = ScratchFile;
 
 Record Items(const CsvInf_T& csv) {
   Record record;
@@ -324,9 +305,8 @@ TEST(CsvInf_T, ErrorReports) {
 }
 
 TEST(CsvInf_T, MissingFileOrFolderIsAnOpenError) {
-  char folder[] = "/tmp/csv_inf_dir.XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(folder));
-  for (const std::string& path : {std::string("/nonexistent/x.csv"), std::string(folder)}) {
+  ScratchFolder folder;
+  for (const std::string& path : {std::string("/nonexistent/x.csv"), folder.path()}) {
     EXPECT_EQ(-1, velmo::FileExists(path.c_str()));
     testing::internal::CaptureStdout();
     {
@@ -336,7 +316,6 @@ TEST(CsvInf_T, MissingFileOrFolderIsAnOpenError) {
     EXPECT_EQ("Csv File No Exist (File = " + path + ")\n\n",
               testing::internal::GetCapturedStdout());
   }
-  rmdir(folder);
   EXPECT_EQ(-1, velmo::FileExists(NONE));
   TempFile file("x");
   EXPECT_EQ(0, velmo::FileExists(file.path()));

@@ -1,12 +1,28 @@
-#include "output_file.h"
+// The POSIX half of the system interface (see system.h).
+
+#include "velmo/system.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#include "velmo/large_alloc.h"
+
+namespace velmo {
+namespace sys {
 
 namespace {
 
@@ -168,7 +184,95 @@ size_t MostNameBytes(const std::string& folder) {
   return most > 0 ? static_cast<size_t>(most) : 0;
 }
 
+// A closed standard descriptor would be taken by the first file opened,
+// and the messages meant for it would land in that file.
+void OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+      continue;
+    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
+FileId_T IdOf(const struct stat& info) {
+  FileId_T id;
+  id.exists = true;
+  id.known = true;
+  id.regular = S_ISREG(info.st_mode);
+  id.volume = static_cast<uint64_t>(info.st_dev);
+  id.file = static_cast<uint64_t>(info.st_ino);
+  return id;
+}
+
+FileId_T IdOfDescriptor(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 ? IdOf(info) : FileId_T();
+}
+
 }  // namespace
+
+Process_T::Process_T(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
+  // A write into a pipe nobody reads, or past the file size limit, fails
+  // as a write ("file write error") instead of ending the process, which
+  // would leave its temporary file.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  for (int i = 0; i < argc; ++i)
+    arguments.emplace_back(argv[i]);
+  for (std::string& argument : arguments)
+    pointers.push_back(&argument[0]);
+  pointers.push_back(nullptr);
+}
+
+uint64_t RandomSeed() {
+  uint64_t value = 0;
+  if (getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value))
+    return value;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  value = static_cast<uint64_t>(now.tv_nsec) * 0x9e3779b97f4a7c15u ^
+          static_cast<uint64_t>(now.tv_sec) ^ static_cast<uint64_t>(getpid()) << 32;
+  return value;
+}
+
+bool WriteMessage(FILE* stream, const char* text, size_t length) {
+  return fwrite(text, 1, length, stream) == length;
+}
+
+bool MessagesWritten(FILE* stream) {
+  return fflush(stream) == 0 && ferror(stream) == 0;
+}
+
+FILE* OpenToRead(const char* path) {
+  FILE* file = fopen(path, "rb");
+  if (file == nullptr)
+    return nullptr;
+  // A folder opens for reading on Linux but fails every read.
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+FileId_T IdOfPath(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0 ? IdOf(info) : FileId_T();
+}
+
+FileId_T IdOfStandardInput() {
+  return IdOfDescriptor(STDIN_FILENO);
+}
+
+FileId_T IdOfStandardOutput() {
+  return IdOfDescriptor(STDOUT_FILENO);
+}
 
 bool NamesStandardOutput(const char* path) {
   return strcmp(path, "-") == 0 || strcmp(path, "/dev/stdout") == 0 ||
@@ -204,34 +308,89 @@ FILE* OpenOutputToRead(const char* path, bool* regular) {
   return nullptr;
 }
 
-void IgnoreSignalsOfWrites() {
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+#if defined(__linux__) && !defined(TAVRIN_SANITIZED)
+
+bool CanMapBlocks() {
+  return true;
 }
 
-bool IsStandardOutput(const char* path) {
-  if (NamesStandardOutput(path))
-    return true;
-  struct stat out;
-  struct stat named;
-  return fstat(STDOUT_FILENO, &out) == 0 && stat(path, &named) == 0 &&
-         out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+void* MapBlocks(size_t bytes) {
+  // A block more is mapped and the unaligned head and tail are given back,
+  // so the storage is aligned to a block and costs exactly its size in
+  // address space too.
+  const size_t block = kLargeBytes;
+  for (;;) {
+    const size_t span = bytes + block;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped != MAP_FAILED) {
+      const uintptr_t raw = reinterpret_cast<uintptr_t>(mapped);
+      const uintptr_t start = (raw + block - 1) & ~(uintptr_t{block} - 1);
+      const size_t head = start - raw;
+      if (head > 0)
+        munmap(mapped, head);
+      if (span - head - bytes > 0)
+        munmap(reinterpret_cast<char*>(start) + bytes, span - head - bytes);
+#if defined(MADV_HUGEPAGE)
+      madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);  // a hint only
+#endif
+      return reinterpret_cast<void*>(start);
+    }
+    // Out of memory as operator new is: the new-handler, or bad_alloc.
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr)
+      throw std::bad_alloc();
+    handler();
+  }
 }
 
-OutputFile_T::OutputFile_T() : stream(nullptr), ownsStream(false), replacing(false), old() {}
+void UnmapBlocks(void* storage, size_t bytes) {
+  munmap(storage, bytes);
+}
+
+#else
+
+// Under the sanitizers every array is the heap's own, so that it is
+// checked; elsewhere there is no such mapping to ask for.
+bool CanMapBlocks() {
+  return false;
+}
+
+void* MapBlocks(size_t) {
+  return nullptr;
+}
+
+void UnmapBlocks(void*, size_t) {}
+
+#endif
+
+// The temporary file of an output, the file it replaces, and what the
+// user set on that file.
+struct OutputFile_T::Replacement {
+  std::string target;     // the file the temporary one replaces
+  std::string temporary;  // empty until made
+  bool replacing = false;  // `target` exists: `old` describes it
+  struct stat old = {};
+};
+
+OutputFile_T::OutputFile_T() : stream(nullptr), ownsStream(false), replacement(nullptr) {}
 
 OutputFile_T::~OutputFile_T() {
   Discard();
 }
 
+FILE* OutputFile_T::Stream() const {
+  assert(IsOpen());
+  return stream;
+}
+
 bool OutputFile_T::Open(const char* path) {
-  assert(stream == nullptr && temporary.empty());
+  assert(stream == nullptr && replacement == nullptr);
   if (NamesStandardOutput(path)) {
     stream = stdout;
     ownsStream = false;
     return true;
   }
-  struct stat info;
+  struct stat info = {};
   const bool exists = stat(path, &info) == 0;
   if (exists && !S_ISREG(info.st_mode))
     return OpenDirect(path);
@@ -246,14 +405,17 @@ bool OutputFile_T::Open(const char* path) {
     // written as it is, through its descriptor.
     return DescriptorNamed(path) >= 0 && OpenDirect(path);
   }
-  if (exists) {
-    // The rename would replace a file the user may not write.
-    if (faccessat(AT_FDCWD, end.c_str(), W_OK, AT_EACCESS) != 0)
-      return false;
-    replacing = true;
-    old = info;
-  }
-  return OpenTemporary(end);
+  // The rename would replace a file the user may not write.
+  if (exists && faccessat(AT_FDCWD, end.c_str(), W_OK, AT_EACCESS) != 0)
+    return false;
+  replacement = new Replacement;
+  replacement->replacing = exists;
+  replacement->old = info;
+  if (OpenTemporary(end))
+    return true;
+  delete replacement;
+  replacement = nullptr;
+  return false;
 }
 
 // A file that is not regular is written as it is: through the descriptor
@@ -297,9 +459,9 @@ bool OutputFile_T::OpenTemporary(const std::string& path) {
     InstallHandlers();
     fd = mkstemp(made.data());
     if (fd >= 0) {
-      target = path;
-      temporary = made.data();
-      pendingPath = temporary.c_str();
+      replacement->target = path;
+      replacement->temporary = made.data();
+      pendingPath = replacement->temporary.c_str();
     }
   }
   if (fd < 0) {
@@ -307,36 +469,55 @@ bool OutputFile_T::OpenTemporary(const std::string& path) {
     return false;
   }
   stream = fdopen(fd, "w");
+  ownsStream = true;
   if (stream == nullptr) {
     close(fd);
     ForgetTemporary();
     return false;
   }
-  ownsStream = true;
   return true;
 }
 
-// Removes the temporary file and puts the handlers back.
+// Removes the temporary file, puts the handlers back and forgets it.
 void OutputFile_T::ForgetTemporary() {
   {
     SignalsHeld held;
-    unlink(temporary.c_str());
+    unlink(replacement->temporary.c_str());
     pendingPath = nullptr;
   }
   RestoreHandlers();
-  temporary.clear();
+  delete replacement;
+  replacement = nullptr;
 }
+
+namespace {
+
+// The new file at `fd` gets the old one's owner (where the system allows)
+// and permission bits, or those a new file gets.
+void CarryOver(int fd, bool replacing, const struct stat& old) {
+  if (replacing) {
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
+        fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Another owner is a privilege: the file is the user's own then.
+    }
+    fchmod(fd, old.st_mode & 07777);
+  } else {
+    fchmod(fd, 0666 & ~Umask());
+  }
+}
+
+}  // namespace
 
 bool OutputFile_T::Commit() {
   if (stream == nullptr)
     return false;
   bool written = fflush(stream) == 0 && ferror(stream) == 0;
-  if (!temporary.empty() && written)
-    CarryOverOwnership();
+  if (replacement != nullptr && written)
+    CarryOver(fileno(stream), replacement->replacing, replacement->old);
   if (ownsStream)
     written = fclose(stream) == 0 && written;
   stream = nullptr;
-  if (temporary.empty()) {
+  if (replacement == nullptr) {
     if (written) {
       SignalsHeld held;
       held.Keep();
@@ -350,31 +531,17 @@ bool OutputFile_T::Commit() {
   bool renamed;
   {
     SignalsHeld held;
-    renamed = rename(temporary.c_str(), target.c_str()) == 0;
+    renamed = rename(replacement->temporary.c_str(), replacement->target.c_str()) == 0;
     if (!renamed)
-      unlink(temporary.c_str());
+      unlink(replacement->temporary.c_str());
     pendingPath = nullptr;
     if (renamed)
       held.Keep();
   }
   RestoreHandlers();
-  temporary.clear();
+  delete replacement;
+  replacement = nullptr;
   return renamed;
-}
-
-// The new file gets the old one's owner (where the system allows) and
-// permission bits, or those a new file gets.
-void OutputFile_T::CarryOverOwnership() {
-  int fd = fileno(stream);
-  if (replacing) {
-    if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
-        fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Another owner is a privilege: the file is the user's own then.
-    }
-    fchmod(fd, old.st_mode & 07777);
-  } else {
-    fchmod(fd, 0666 & ~Umask());
-  }
 }
 
 void OutputFile_T::Discard() {
@@ -383,7 +550,7 @@ void OutputFile_T::Discard() {
   else if (stream != nullptr)
     fflush(stream);
   stream = nullptr;
-  if (!temporary.empty())
+  if (replacement != nullptr)
     ForgetTemporary();
 }
 
@@ -392,3 +559,6 @@ void OutputFile_T::RemovePending() {
   if (path != nullptr)
     unlink(path);
 }
+
+}  // namespace sys
+}  // namespace velmo

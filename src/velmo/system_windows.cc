@@ -1,0 +1,538 @@
+// The Windows half of the system interface (see system.h).
+//
+// Paths are UTF-8 texts in the program and UTF-16 at the system. The output
+// of a run is written into a temporary file marked for deletion from the
+// moment it exists, so that whatever ends the process (Ctrl-C, a closed
+// console window, a kill, a crash) the system removes it with the last
+// handle; the commit clears the mark and renames the file by its handle
+// over the old one.
+
+#include "velmo/system.h"
+
+#include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <bcrypt.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cassert>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace velmo {
+namespace sys {
+
+namespace {
+
+std::wstring Wide(const char* utf8, size_t length) {
+  if (length == 0)
+    return std::wstring();
+  const int count =
+      MultiByteToWideChar(CP_UTF8, 0, utf8, static_cast<int>(length), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(count), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, static_cast<int>(length), &wide[0], count);
+  return wide;
+}
+
+std::wstring Wide(const char* utf8) {
+  return Wide(utf8, strlen(utf8));
+}
+
+std::wstring Wide(const std::string& utf8) {
+  return Wide(utf8.data(), utf8.size());
+}
+
+std::string Narrow(const wchar_t* wide, size_t length) {
+  if (length == 0)
+    return std::string();
+  const int count = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0,
+                                        nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(count), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), &narrow[0], count, nullptr,
+                      nullptr);
+  return narrow;
+}
+
+// The system handle behind a C stream, or INVALID_HANDLE_VALUE.
+HANDLE HandleOf(FILE* stream) {
+  const int fd = _fileno(stream);
+  return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+}
+
+// A standard stream without a handle (a program started with none) is
+// opened on the null device, as a closed descriptor is on POSIX.
+void OpenMissingStandardStream(DWORD which, FILE* stream, const char* mode) {
+  HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || _fileno(stream) < 0)
+    freopen("NUL", mode, stream);
+}
+
+}  // namespace
+
+Process_T::Process_T(int, char**) {
+  OpenMissingStandardStream(STD_INPUT_HANDLE, stdin, "r");
+  OpenMissingStandardStream(STD_OUTPUT_HANDLE, stdout, "w");
+  OpenMissingStandardStream(STD_ERROR_HANDLE, stderr, "w");
+  // The input's bytes as they are: the reader drops CR and stops at 0x1A
+  // itself, and text mode would take bytes inside UTF-16 characters for
+  // them. Standard output and error stay in text mode: LF is written as
+  // CR LF there.
+  _setmode(_fileno(stdin), _O_BINARY);
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 0; wide != nullptr && i < count; ++i)
+    arguments.push_back(Narrow(wide[i], wcslen(wide[i])));
+  LocalFree(wide);
+  for (std::string& argument : arguments)
+    pointers.push_back(&argument[0]);
+  pointers.push_back(nullptr);
+}
+
+uint64_t RandomSeed() {
+  uint64_t value = 0;
+  if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
+                      BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0)
+    return value;
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<uint64_t>(now.QuadPart) * 0x9e3779b97f4a7c15u ^
+         static_cast<uint64_t>(GetCurrentProcessId()) << 32 ^ GetTickCount64();
+}
+
+namespace {
+
+// Message streams whose console refused a write.
+bool consoleFailed[2];
+
+size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
+  const unsigned char lead = p[0];
+  size_t follow = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+  if (follow == 0 || end - p <= static_cast<ptrdiff_t>(follow))
+    return 0;
+  for (size_t i = 1; i <= follow; ++i) {
+    if ((p[i] & 0xC0) != 0x80)
+      return 0;
+  }
+  return follow + 1;
+}
+
+// A message as the console shows it: its UTF-8 sequences (the paths, which
+// come from the UTF-16 command line) as UTF-8, and any other bytes (names
+// of a Shift-JIS log in a report) in the console's code page.
+std::wstring ForConsole(const char* text, size_t length) {
+  std::wstring wide;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* end = p + length;
+  const UINT codePage = GetConsoleOutputCP();
+  while (p < end) {
+    const unsigned char* start = p;
+    if (*p < 0x80 || Utf8SequenceLength(p, end) > 0) {
+      while (p < end && (*p < 0x80 || Utf8SequenceLength(p, end) > 0))
+        p += *p < 0x80 ? 1 : Utf8SequenceLength(p, end);
+      wide += Wide(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
+      continue;
+    }
+    // A double-byte character's two bytes go together.
+    while (p < end && *p >= 0x80 && Utf8SequenceLength(p, end) == 0)
+      p += IsDBCSLeadByteEx(codePage, *p) && p + 1 < end ? 2 : 1;
+    const int bytes = static_cast<int>(p - start);
+    const char* run = reinterpret_cast<const char*>(start);
+    const int count = MultiByteToWideChar(codePage, 0, run, bytes, nullptr, 0);
+    std::wstring part(static_cast<size_t>(count), L'\0');
+    MultiByteToWideChar(codePage, 0, run, bytes, &part[0], count);
+    wide += part;
+  }
+  return wide;
+}
+
+}  // namespace
+
+bool WriteMessage(FILE* stream, const char* text, size_t length) {
+  HANDLE handle = HandleOf(stream);
+  if (!IsConsole(handle))
+    return fwrite(text, 1, length, stream) == length;
+  fflush(stream);
+  const std::wstring wide = ForConsole(text, length);
+  const wchar_t* at = wide.data();
+  size_t left = wide.size();
+  while (left > 0) {
+    DWORD written = 0;
+    const DWORD chunk = left > 8192 ? 8192 : static_cast<DWORD>(left);
+    if (!WriteConsoleW(handle, at, chunk, &written, nullptr) || written == 0) {
+      consoleFailed[stream == stderr ? 1 : 0] = true;
+      return false;
+    }
+    at += written;
+    left -= written;
+  }
+  return true;
+}
+
+bool MessagesWritten(FILE* stream) {
+  return fflush(stream) == 0 && ferror(stream) == 0 && !consoleFailed[stream == stderr ? 1 : 0];
+}
+
+FILE* OpenToRead(const char* path) {
+  return _wfopen(Wide(path).c_str(), L"rb");
+}
+
+namespace {
+
+FileId_T IdOfHandle(HANDLE handle) {
+  FileId_T id;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+    return id;
+  id.exists = true;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info))
+    return id;
+  id.known = true;
+  id.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  id.volume = info.dwVolumeSerialNumber;
+  id.file = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  return id;
+}
+
+// `path` opened to be asked about, not read or written (links followed).
+HANDLE OpenToAsk(const char* path) {
+  return CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+FileId_T IdOfPath(const char* path) {
+  HANDLE handle = OpenToAsk(path);
+  if (handle == INVALID_HANDLE_VALUE)
+    return FileId_T();
+  const FileId_T id = IdOfHandle(handle);
+  CloseHandle(handle);
+  return id;
+}
+
+FileId_T IdOfStandardInput() {
+  return IdOfHandle(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+FileId_T IdOfStandardOutput() {
+  return IdOfHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+bool NamesStandardOutput(const char* path) {
+  return strcmp(path, "-") == 0;
+}
+
+FILE* OpenOutputToRead(const char* path, bool* regular) {
+  *regular = false;
+  if (!NamesStandardOutput(path)) {
+    if (!IdOfPath(path).regular)
+      return nullptr;
+    *regular = true;
+    return _wfopen(Wide(path).c_str(), L"rb");
+  }
+  // Standard output may be open for writing only: the file is opened anew
+  // from its handle to be read.
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!IdOfHandle(out).regular)
+    return nullptr;
+  *regular = true;
+  HANDLE reading = ReOpenFile(out, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+  if (reading == INVALID_HANDLE_VALUE)
+    return nullptr;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(reading), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(reading);
+    return nullptr;
+  }
+  FILE* file = _fdopen(fd, "rb");
+  if (file == nullptr)
+    _close(fd);
+  return file;
+}
+
+// Large storage is the heap's on Windows.
+bool CanMapBlocks() {
+  return false;
+}
+
+void* MapBlocks(size_t) {
+  return nullptr;
+}
+
+void UnmapBlocks(void*, size_t) {}
+
+// The temporary file of an output and what the user set on the file it
+// replaces.
+struct OutputFile_T::Replacement {
+  HANDLE handle = INVALID_HANDLE_VALUE;  // the temporary file's, owned by `stream`
+  std::wstring target;                   // the whole path of the file replaced
+  bool replacing = false;                // `target` exists
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  std::vector<char> security;            // its security descriptor, or empty
+};
+
+namespace {
+
+// The place of the name in `path`: after its last \ or /, or after a drive
+// "X:" that no separator follows.
+size_t NameStart(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash != std::wstring::npos)
+    return slash + 1;
+  return path.size() >= 2 && path[1] == L':' ? 2 : 0;
+}
+
+// The whole path of the file `handle` is open on, links followed.
+std::wstring FinalPath(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0)
+      return std::wstring();
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length + 1);
+  }
+}
+
+// The security descriptor of the file at `path` (owner, group and access
+// list), to be given to the file that replaces it; empty when unknown.
+std::vector<char> SecurityOf(const std::wstring& path) {
+  const SECURITY_INFORMATION what =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  GetFileSecurityW(path.c_str(), what, nullptr, 0, &needed);
+  std::vector<char> security(needed);
+  if (needed == 0 || !GetFileSecurityW(path.c_str(), what, security.data(), needed, &needed))
+    security.clear();
+  return security;
+}
+
+// Whether the file at `path` may be written: not read-only, and opened for
+// writing by this user.
+bool MayWrite(const std::wstring& path, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return false;
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return false;
+  CloseHandle(handle);
+  return true;
+}
+
+bool MarkForDeletion(HANDLE handle, bool deleted) {
+  FILE_DISPOSITION_INFO disposition;
+  disposition.DeleteFile = deleted ? TRUE : FALSE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                    sizeof disposition) != 0;
+}
+
+// Ends the process on no console event once the output is in place.
+BOOL WINAPI HoldEvent(DWORD) {
+  return TRUE;
+}
+
+}  // namespace
+
+OutputFile_T::OutputFile_T() : stream(nullptr), ownsStream(false), replacement(nullptr) {}
+
+OutputFile_T::~OutputFile_T() {
+  Discard();
+}
+
+FILE* OutputFile_T::Stream() const {
+  assert(IsOpen());
+  return stream;
+}
+
+bool OutputFile_T::Open(const char* path) {
+  assert(stream == nullptr && replacement == nullptr);
+  if (NamesStandardOutput(path)) {
+    stream = stdout;
+    ownsStream = false;
+    return true;
+  }
+  const FileId_T id = IdOfPath(path);
+  if (id.exists && !id.regular)
+    return OpenDirect(path);
+  std::wstring target = Wide(path);
+  if (id.exists) {
+    HANDLE asked = OpenToAsk(path);
+    const std::wstring final = asked == INVALID_HANDLE_VALUE ? std::wstring() : FinalPath(asked);
+    if (asked != INVALID_HANDLE_VALUE)
+      CloseHandle(asked);
+    if (!final.empty())
+      target = final;
+  }
+  replacement = new Replacement;
+  if (id.exists) {
+    replacement->attributes = GetFileAttributesW(target.c_str());
+    if (!MayWrite(target, replacement->attributes)) {
+      delete replacement;
+      replacement = nullptr;
+      return false;
+    }
+    replacement->replacing = true;
+    replacement->security = SecurityOf(target);
+  }
+  if (OpenTemporary(Narrow(target.data(), target.size())))
+    return true;
+  delete replacement;
+  replacement = nullptr;
+  return false;
+}
+
+bool OutputFile_T::OpenDirect(const char* path) {
+  stream = _wfopen(Wide(path).c_str(), L"w");
+  ownsStream = true;
+  return stream != nullptr;
+}
+
+bool OutputFile_T::OpenTemporary(const std::string& path) {
+  const std::wstring target = Wide(path);
+  const size_t nameStart = NameStart(target);
+  const std::wstring folder = target.substr(0, nameStart);
+  const std::wstring name = target.substr(nameStart);
+  // A name of a component holds at most 255 UTF-16 units.
+  const size_t kMostName = 255;
+  if (name.empty() || name.size() > kMostName)
+    return false;
+  const size_t kept = name.size() < kMostName - 8 ? name.size() : kMostName - 8;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    wchar_t suffix[8];
+    swprintf(suffix, 8, L".%06x", static_cast<unsigned>(RandomSeed() & 0xFFFFFF));
+    const std::wstring temporary = folder + L"." + name.substr(0, kept) + suffix;
+    handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER, 0,
+                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+      return false;
+  }
+  // Deleted with its last handle from now on, however the process ends.
+  if (handle == INVALID_HANDLE_VALUE || !MarkForDeletion(handle, true)) {
+    if (handle != INVALID_HANDLE_VALUE)
+      CloseHandle(handle);
+    return false;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
+  stream = fd < 0 ? nullptr : _fdopen(fd, "w");
+  ownsStream = true;
+  if (stream == nullptr) {
+    if (fd >= 0)
+      _close(fd);
+    else
+      CloseHandle(handle);
+    return false;
+  }
+  replacement->handle = handle;
+  replacement->target = target;
+  return true;
+}
+
+void OutputFile_T::ForgetTemporary() {
+  // Closing the marked file deletes it.
+  delete replacement;
+  replacement = nullptr;
+}
+
+namespace {
+
+// The new file gets the old one's attributes and security, or stays as
+// made.
+void CarryOver(HANDLE handle, const std::vector<char>& security, DWORD attributes) {
+  if (!security.empty()) {
+    PSECURITY_DESCRIPTOR descriptor = const_cast<char*>(security.data());
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    PSID owner = nullptr, group = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
+    GetSecurityDescriptorGroup(descriptor, &group, &defaulted);
+    // Another owner is a privilege: without it the file is the user's own.
+    if (SetSecurityInfo(handle, SE_FILE_OBJECT,
+                        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                            DACL_SECURITY_INFORMATION,
+                        owner, group, present ? dacl : nullptr, nullptr) != ERROR_SUCCESS)
+      SetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                      present ? dacl : nullptr, nullptr);
+  }
+  FILE_BASIC_INFO basic = {};
+  basic.FileAttributes = attributes == INVALID_FILE_ATTRIBUTES ? FILE_ATTRIBUTE_NORMAL : attributes;
+  SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+}
+
+// Renames the open file `handle` over `target`.
+bool RenameOver(HANDLE handle, const std::wstring& target) {
+  const size_t bytes = target.size() * sizeof(wchar_t);
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + bytes);
+  FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(bytes);
+  memcpy(rename->FileName, target.data(), bytes);
+  return SetFileInformationByHandle(handle, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size())) != 0;
+}
+
+}  // namespace
+
+bool OutputFile_T::Commit() {
+  if (stream == nullptr)
+    return false;
+  bool written = fflush(stream) == 0 && ferror(stream) == 0;
+  if (replacement == nullptr) {
+    if (ownsStream)
+      written = fclose(stream) == 0 && written;
+    stream = nullptr;
+    if (written)
+      SetConsoleCtrlHandler(HoldEvent, TRUE);
+    return written;
+  }
+  HANDLE handle = replacement->handle;
+  if (written && replacement->replacing)
+    CarryOver(handle, replacement->security, replacement->attributes);
+  bool renamed = false;
+  if (written && MarkForDeletion(handle, false)) {
+    renamed = RenameOver(handle, replacement->target);
+    if (renamed)
+      SetConsoleCtrlHandler(HoldEvent, TRUE);
+    else
+      MarkForDeletion(handle, true);
+  }
+  fclose(stream);
+  stream = nullptr;
+  delete replacement;
+  replacement = nullptr;
+  return renamed;
+}
+
+void OutputFile_T::Discard() {
+  if (stream != nullptr && ownsStream)
+    fclose(stream);
+  else if (stream != nullptr)
+    fflush(stream);
+  stream = nullptr;
+  if (replacement != nullptr)
+    ForgetTemporary();
+}
+
+// The system deletes the temporary file when the process ends.
+void OutputFile_T::RemovePending() {}
+
+}  // namespace sys
+}  // namespace velmo

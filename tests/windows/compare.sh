@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The Windows build against the Linux build: every golden fixture, every
+# example and every board log (DATA, when it is there) converted by both,
+# with each set of options below, must give the same exit status, the same
+# output file, standard output and standard error, but for LF written as
+# CR LF by the Windows build, and nothing else left in the folder.
+#
+#   tests/windows/compare.sh LINUX_BINARY WINDOWS_EXE [DATA]
+#
+# The .exe runs under wine (WINE, default `wine`), in a prefix of its own
+# (WINEPREFIX, default a folder beside the .exe).
+set -euo pipefail
+[ $# -ge 2 ] || { echo "usage: tests/windows/compare.sh LINUX_BINARY WINDOWS_EXE [DATA]" >&2; exit 2; }
+linux=$(realpath "$1")
+exe=$(realpath "$2")
+data=${3:-}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+: "${WINE:=wine}"
+export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wine-prefix} WINEDEBUG=-all
+
+# The option sets every input is converted with; a new option or reading
+# joins the list here. "-" runs with the input on standard input and the
+# output on standard output.
+option_sets=("" "--utf8" "--max-entries 0" "--strict --max-entries 1" "-")
+
+inputs=()
+for log in "$root"/tests/golden/*/in.csv "$root"/examples/*.csv; do
+  case "$log" in *.expected.csv) continue ;; esac
+  inputs+=("$log")
+done
+if [ -n "$data" ] && [ -d "$data" ]; then
+  for log in "$data"/*.csv "$data"/scaled/*.csv; do
+    [ -f "$log" ] && inputs+=("$log")
+  done
+fi
+
+# The first run in a new prefix makes it, and says so on standard error.
+"$WINE" "$exe" --version > /dev/null 2>&1 || true
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+crlf() { perl -pe 's/\n/\r\n/g' "$1"; }
+
+# Runs BINARY with the option set in folder DIR on in.csv; its streams and
+# status go to DIR/../NAME.*.
+run() {  # NAME DIR SET COMMAND...
+  local name=$1 dir=$2 set=$3
+  shift 3
+  local status=0
+  if [ "$set" = "-" ]; then
+    (cd "$dir" && "$@" - - < in.csv > "../$name.stdout" 2> "../$name.stderr") || status=$?
+  else
+    # shellcheck disable=SC2086
+    (cd "$dir" && "$@" $set in.csv out.csv > "../$name.stdout" 2> "../$name.stderr") || status=$?
+  fi
+  echo "$status" > "$scratch/$name.status"
+}
+
+same() {  # LINUX_FILE WINDOWS_FILE: the Windows file is the Linux one with CR LF
+  cmp -s <(crlf "$1") "$2"
+}
+
+runs=0
+differences=0
+for log in "${inputs[@]}"; do
+  for set in "${option_sets[@]}"; do
+    # All entries of a ground net grow with the square of its parts.
+    if [ "$set" = "--max-entries 0" ] && [ "$(stat -c %s "$log")" -gt 1500000 ]; then
+      continue
+    fi
+    rm -rf "$scratch/l" "$scratch/w" && mkdir "$scratch/l" "$scratch/w"
+    cp "$log" "$scratch/l/in.csv" && cp "$log" "$scratch/w/in.csv"
+    run linux "$scratch/l" "$set" "$linux"
+    run windows "$scratch/w" "$set" "$WINE" "$exe"
+    runs=$((runs + 1))
+    what=()
+    cmp -s "$scratch/linux.status" "$scratch/windows.status" || what+=(status)
+    same "$scratch/linux.stdout" "$scratch/windows.stdout" || what+=(stdout)
+    same "$scratch/linux.stderr" "$scratch/windows.stderr" || what+=(stderr)
+    [ "$(ls -A "$scratch/l")" = "$(ls -A "$scratch/w")" ] || what+=(folder)
+    if [ -f "$scratch/l/out.csv" ] && ! same "$scratch/l/out.csv" "$scratch/w/out.csv"; then
+      what+=(output)
+    fi
+    if [ ${#what[@]} -gt 0 ]; then
+      differences=$((differences + 1))
+      echo "DIFFERENT: $log [${set:-no options}]: ${what[*]}"
+    fi
+  done
+done
+echo "windows against linux: $runs runs of ${#inputs[@]} inputs, $differences different"
+[ "$differences" -eq 0 ]
