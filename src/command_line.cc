@@ -30,8 +30,6 @@ bool ParseCount(const char* text, int32_t* value) {
   return true;
 }
 
-const char kMaxEntries[] = "--max-entries";
-
 // The first refusal, help or version request decides what the run does;
 // later ones change nothing.
 void Decide(CommandLine_T* line, CommandLine_T::Action action, const std::string& refused) {
@@ -41,24 +39,47 @@ void Decide(CommandLine_T* line, CommandLine_T::Action action, const std::string
   line->refused = refused;
 }
 
-// --max-entries N or --max-entries=N, at argv[*i]; moves *i past a value
-// in the next argument.
-void TakeMaxEntries(int argc, char** argv, int* i, CommandLine_T* line) {
+// Whether argv[*i] is the option `name` with a value: "NAME VALUE" (the
+// value in the next argument, *i moved past it) or "NAME=VALUE". `value`
+// is the value, null when it is missing; `typed` the option and its value
+// as given, for a refusal.
+bool TakesValue(int argc, char** argv, int* i, const char* name, const char** value,
+                std::string* typed) {
   const char* arg = argv[*i];
-  const bool joined = arg[sizeof kMaxEntries - 1] == '=';
-  const char* value = joined          ? arg + sizeof kMaxEntries
-                      : *i + 1 < argc ? argv[++*i]
-                                      : nullptr;
-  int32_t count;
-  if (value != nullptr && ParseCount(value, &count)) {
-    if (line->action == CommandLine_T::kConvert)
+  const size_t length = strlen(name);
+  if (strncmp(arg, name, length) != 0 || (arg[length] != '\0' && arg[length] != '='))
+    return false;
+  const bool joined = arg[length] == '=';
+  *value = joined ? arg + length + 1 : *i + 1 < argc ? argv[++*i] : nullptr;
+  *typed = arg;
+  if (*value != nullptr && !joined)
+    *typed += std::string(" ") + *value;
+  return true;
+}
+
+// Whether argv[*i] is an option with a value, which it then takes into
+// `line` or refuses.
+bool TakeValuedOption(int argc, char** argv, int* i, CommandLine_T* line) {
+  const char* value;
+  std::string typed;
+  if (TakesValue(argc, argv, i, "--max-entries", &value, &typed)) {
+    int32_t count;
+    if (value == nullptr || !ParseCount(value, &count))
+      Decide(line, CommandLine_T::kBadValue, typed);
+    else if (line->action == CommandLine_T::kConvert)
       line->maxEntries = count;
-    return;
+    return true;
   }
-  std::string refused = arg;
-  if (value != nullptr && !joined)
-    refused += std::string(" ") + value;
-  Decide(line, CommandLine_T::kBadValue, refused);
+  if (TakesValue(argc, argv, i, "--format", &value, &typed)) {
+    if (value != nullptr && strcmp(value, "list") == 0)
+      line->pins = false;
+    else if (value != nullptr && strcmp(value, "pins") == 0)
+      line->pins = true;
+    else
+      Decide(line, CommandLine_T::kBadValue, typed);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -80,10 +101,11 @@ CommandLine_T ParseCommandLine(int argc, char** argv) {
       line.strict = true;
     } else if (Is(arg, nullptr, "--utf8")) {
       line.utf8 = true;
-    } else if (Is(arg, nullptr, kMaxEntries) ||
-               strncmp(arg, "--max-entries=", sizeof kMaxEntries) == 0) {
-      TakeMaxEntries(argc, argv, &i, &line);
-    } else {
+    } else if (Is(arg, nullptr, "--bom")) {
+      line.bom = true;
+    } else if (Is(arg, "-q", "--quiet")) {
+      line.quiet = true;
+    } else if (!TakeValuedOption(argc, argv, &i, &line)) {
       Decide(&line, CommandLine_T::kUnknownOption, arg);
     }
   }
@@ -113,10 +135,19 @@ void PrintHelp(FILE* out) {
         "options:\n"
         "  -h, --help     print this help and exit\n"
         "  -V, --version  print the version and exit\n"
+        "  -q, --quiet    no banner and no progress line; errors and warnings are\n"
+        "                 still printed\n"
         "      --strict   exit with status 3 when a bad item was reported\n"
         "      --utf8     read the input as UTF-8 (a byte-order mark selects it too);\n"
         "                 by default it is read as Shift-JIS: other bytes above 0x7F\n"
-        "                 read as spaces, with a warning\n"
+        "                 read as spaces, with a warning. A log saved as UTF-16\n"
+        "                 (with its byte-order mark) is read as UTF-8\n"
+        "      --bom      read the input as UTF-8, and begin the output with the\n"
+        "                 UTF-8 byte-order mark that spreadsheet programs look for\n"
+        "      --format list|pins\n"
+        "                 list: the connection list (the default); pins: for each\n"
+        "                 #list and #all_list a table part,pin,net of the pins it\n"
+        "                 shows, one line each\n"
         "      --max-entries N\n"
         "                 list at most N connected parts on an #all_list line\n"
         "                 (default 5; 0 lists them all)\n"
@@ -129,6 +160,7 @@ void PrintHelp(FILE* out) {
         "is. Messages go to standard output, or to standard error when the\n"
         "connection list goes to standard output. A bad item is reported with\n"
         "its column as a spreadsheet names it (A, B ... Z, AA ...) and its line.\n"
+        "A run that finds no netlist record, or no #list or #all_list, says so.\n"
         "\n"
         "exit status: 0 converted; 1 wrong command line; 2 a file could not be\n"
         "opened, read or written (a closed pipe or a size limit included, of\n"

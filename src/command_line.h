@@ -34,6 +34,14 @@ struct CommandLine_T {
   // --max-entries N: the most connected modules on an "#all_list" port
   // line; 0 lists them all.
   int32_t maxEntries = 5;
+  // --format pins (the last --format given): every request writes the pin
+  // table instead of the connection list.
+  bool pins = false;
+  // -q, --quiet: no banner and no progress line.
+  bool quiet = false;
+  // --bom: read the input as UTF-8 and begin the output with a UTF-8
+  // byte-order mark.
+  bool bom = false;
 };
 
 // Reads argv[1] to argv[argc - 1], left to right. The first help, version,

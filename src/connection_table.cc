@@ -9,6 +9,16 @@
 // "|"), and members without a column follow as module, port pairs. Nets
 // named by "#nolist" get no row.
 //
+// As a pin table (--format pins) the same rows are written a pin a line:
+//
+//   part,pin,net
+//   U1,1,N1
+//   U2,3,N1
+//   R5,2,N1
+//
+// in each row the columns' cells left to right, a cell's ports in order,
+// then the pairs.
+//
 // A table costs its rows and the columns it names. Its marks are its own:
 // a port written carries the table's number (node_T::done), so no mark is
 // cleared across the model but when the numbers start again; the batches a
@@ -56,9 +66,13 @@ struct Table_T {
   // columns (a module named twice) stay empty in every row.
   std::unordered_map<const mod_T*, int32_t> cellOfModule;
   std::vector<int32_t> cellOfColumn;  // by column number, or kNoCell
-  std::vector<LineBuffer_T> cells;    // one per column module
-  LineBuffer_T remainder;             // pairs of members without a column
+  // The row being made: the ports of each cell (one per column module) in
+  // order, and the pairs of the members without a column.
+  std::vector<const mod_T*> cellModules;
+  std::vector<std::vector<const node_T*>> cells;
+  std::vector<std::pair<const mod_T*, const node_T*>> remainder;
   LineBuffer_T line;
+  LineBuffer_T joined;                // scratch: a cell's ports with "|"
   // The batches whose first row has gathered their members' ports, and the
   // (module id, net) whose ports a row has taken: every one of them, at
   // once, so that nothing is left to take again.
@@ -98,6 +112,7 @@ static void MakeColumns(velmo::CsvInf_T* csv, const NetlistIndex_T& index,
     auto first = table->cellOfModule.emplace(mod, static_cast<int32_t>(table->cells.size()));
     if (first.second) {
       table->cells.emplace_back();
+      table->cellModules.push_back(mod);
       table->cellOfColumn.push_back(first.first->second);
     } else {
       table->cellOfColumn.push_back(kNoCell);
@@ -105,9 +120,13 @@ static void MakeColumns(velmo::CsvInf_T* csv, const NetlistIndex_T& index,
   }
 }
 
-static void WriteHeader(Table_T* table) {
+static void WriteHeader(bool pins, Table_T* table) {
   LineBuffer_T& line = table->line;
   line.Clear();
+  if (pins) {
+    line.Add(kPinTableHeader);
+    return;
+  }
   line.Add("#netname");
   for (table->columns->First(); table->columns->Node() != NONE; table->columns->Next()) {
     line.Add(",");
@@ -123,11 +142,40 @@ static void WriteRow(const char* net, Table_T* table) {
   line.AddField(net);
   for (int32_t cell : table->cellOfColumn) {
     line.Add(",", 1);
-    if (cell != kNoCell)
-      line.AddField(table->cells[static_cast<size_t>(cell)].Get());
+    if (cell == kNoCell)
+      continue;
+    LineBuffer_T& joined = table->joined;
+    joined.Clear();
+    for (const node_T* port : table->cells[static_cast<size_t>(cell)]) {
+      if (!joined.Empty())
+        joined.Add("|", 1);
+      joined.Add(port->port->Get());
+    }
+    line.AddField(joined.Get());
   }
-  line.Add(table->remainder.Get());
+  for (const auto& pair : table->remainder) {
+    line.Add(",", 1);
+    line.AddField(pair.first->name->Get());
+    line.Add(",", 1);
+    line.AddField(pair.second->port->Get());
+  }
   line.Add("\n", 1);
+}
+
+// Writes the row as lines of the pin table: the cells' ports, column by
+// column, then the pairs, each with the row's net.
+static void WritePinRow(const char* net, Table_T* table) {
+  LineBuffer_T& line = table->line;
+  line.Clear();
+  for (int32_t cell : table->cellOfColumn) {
+    if (cell == kNoCell)
+      continue;
+    const char* part = table->cellModules[static_cast<size_t>(cell)]->name->Get();
+    for (const node_T* port : table->cells[static_cast<size_t>(cell)])
+      AddPinLine(&line, part, port->port->Get(), net);
+  }
+  for (const auto& pair : table->remainder)
+    AddPinLine(&line, pair.first->name->Get(), pair.second->port->Get(), net);
 }
 
 // Puts one gathered port of `member` into the member's cell, or into the
@@ -135,17 +183,10 @@ static void WriteRow(const char* net, Table_T* table) {
 static void Take(const mod_T* member, node_T* port, Table_T* table) {
   port->done = table->number;
   auto found = table->cellOfModule.find(member);
-  if (found != table->cellOfModule.end()) {
-    LineBuffer_T& cell = table->cells[static_cast<size_t>(found->second)];
-    if (!cell.Empty())
-      cell.Add("|");
-    cell.Add(port->port->Get());
-    return;
-  }
-  table->remainder.Add(",");
-  table->remainder.AddField(member->name->Get());
-  table->remainder.Add(",");
-  table->remainder.AddField(port->port->Get());
+  if (found != table->cellOfModule.end())
+    table->cells[static_cast<size_t>(found->second)].push_back(port);
+  else
+    table->remainder.emplace_back(member, port);
 }
 
 // The row that `start`, a port of column `startColumn`'s module `own`,
@@ -156,14 +197,14 @@ static void Take(const mod_T* member, node_T* port, Table_T* table) {
 // left to gather.
 static void MakeRow(node_T* start, int32_t startColumn, const mod_T* own,
                     NetlistIndex_T& index, Table_T* table) {
-  table->remainder.Clear();
-  for (LineBuffer_T& cell : table->cells)
-    cell.Clear();
+  table->remainder.clear();
+  for (std::vector<const node_T*>& cell : table->cells)
+    cell.clear();
   start->done = table->number;
   // A module's later columns start no row: its ports are all written in
   // the pass of its first column.
-  table->cells[static_cast<size_t>(table->cellOfColumn[static_cast<size_t>(startColumn)])].Add(
-      start->port->Get());
+  table->cells[static_cast<size_t>(table->cellOfColumn[static_cast<size_t>(startColumn)])]
+      .push_back(start);
   if (table->gathered.insert(start->batch).second) {
     const uint32_t net = index.Batches().NetOf(start->batch);
     MEM_FP* members = start->members;
@@ -178,7 +219,6 @@ static void MakeRow(node_T* start, int32_t startColumn, const mod_T* own,
       }
     }
   }
-  WriteRow(start->net->Get(), table);
 }
 
 void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
@@ -191,7 +231,7 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
     table.number = tableCount = 1;
   }
   MakeColumns(csv, index, key, &table);
-  WriteHeader(&table);
+  WriteHeader(pinTable, &table);
   Put(table.line.Get());
 
   for (table.columns->First(); table.columns->Node() != NONE; table.columns->Next()) {
@@ -205,6 +245,10 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
       if (noList->Find() == 0)
         continue;
       MakeRow(start, column->col, column->mod, index, &table);
+      if (pinTable)
+        WritePinRow(start->net->Get(), &table);
+      else
+        WriteRow(start->net->Get(), &table);
       Put(table.line.Get());
     }
   }

@@ -87,7 +87,7 @@ int Convert(const CommandLine_T& line, velmo::Printf_T* say) {
     say->Printf("same file error.(file=%s)", outPath);
     return kStatusFailure;
   }
-  switch (GuardOf(outPath, line.utf8)) {
+  switch (GuardOf(outPath, line.utf8 || line.bom)) {
     case Guard::kNetlistLog:
       say->Printf("netlist log overwrite error.(file=%s)", outPath);
       return kStatusFailure;
@@ -97,8 +97,10 @@ int Convert(const CommandLine_T& line, velmo::Printf_T* say) {
     case Guard::kNoLog:
       break;
   }
-  Inf_T inf(RunSettings_T{inPath, outPath, messages, line.utf8, line.maxEntries});
-  int status = inf.IsOpen() ? 0 : kStatusFailure;
+  Inf_T inf(RunSettings_T{inPath, outPath, messages, line.utf8 || line.bom, line.maxEntries,
+                          line.pins, line.quiet, line.bom});
+  const bool read = inf.IsOpen();
+  int status = read ? 0 : kStatusFailure;
   inf.Run();
   inf.Close();
   if (inf.ReadFailed()) {
@@ -108,6 +110,16 @@ int Convert(const CommandLine_T& line, velmo::Printf_T* say) {
   if (inf.WriteFailed()) {
     say->Printf("file write error.(file=%s)", outPath);
     status = kStatusFailure;
+  }
+  // A run that read its whole input but found nothing to convert says so
+  // last; the output, in place already, and the status stay as they are.
+  if (read && !inf.ReadFailed()) {
+    if (!inf.ReadNetlistRecord())
+      say->Printf("CSV File Read Warning:no netlist record read (is this a netlist log?)  FILE=%s",
+                  inPath);
+    else if (!inf.ReadRequest())
+      say->Printf("CSV File Read Warning:no #list or #all_list record, nothing written  FILE=%s",
+                  inPath);
   }
   if (status == 0 && line.strict && inf.ReportCount() > 0)
     status = kStatusBadItems;
@@ -132,7 +144,8 @@ int TavrinMain(int argc, char** argv) {
   messages = line.paths.size() == 2 && IsStandardOutput(line.paths[1]) ? stderr : stdout;
   velmo::Printf_T say(256);
   say.SetStream(messages);
-  say.Print("CSV(netlist log) -> CSV(connect list) converter Ver 1.00\n");
+  if (!line.quiet)
+    say.Print("CSV(netlist log) -> CSV(connect list) converter Ver 1.00\n");
   if (line.action == CommandLine_T::kUnknownOption) {
     say.Printf("unknown option error.(option=%s)", line.refused.c_str());
     PrintUsage(messages);

@@ -19,6 +19,7 @@ Inf_T::Inf_T(const RunSettings_T& settings)
   say.SetStream(messages);
   bool outOpen = output.Open(settings.outPath);
   SetListMax(settings.listMax);
+  SetPinTable(settings.pins);
   velmo::ReadOptions read;
   read.messages = settings.messages;
   read.utf8 = settings.utf8;
@@ -35,7 +36,10 @@ Inf_T::Inf_T(const RunSettings_T& settings)
     csv = nullptr;
     return;
   }
-  say.Printf("convert %s -> %s", settings.inPath, settings.outPath);
+  if (!settings.quiet)
+    say.Printf("convert %s -> %s", settings.inPath, settings.outPath);
+  if (settings.bom)
+    Put("\xEF\xBB\xBF");
 }
 
 Inf_T::~Inf_T() {

@@ -20,15 +20,19 @@ struct RunSettings_T {
   FILE* messages;       // where every console message goes
   bool utf8;            // read the input as UTF-8
   int32_t listMax;      // entries on an "#all_list" port line (0: all)
+  bool pins;            // the requests write the pin table
+  bool quiet;           // no progress line
+  bool bom;             // the output begins with a UTF-8 byte-order mark
 };
 
 class Inf_T : public NetCsvInf_T {
  public:
-  // Builds the empty model, opens the output (see velmo::sys::OutputFile_T), then the
-  // input, printing "file open error.(file=...)" and
+  // Builds the empty model, opens the output (see velmo::sys::OutputFile_T),
+  // then the input, printing "file open error.(file=...)" and
   // "csvfile open error.(file=...)" for those that fail to open, or
-  // "convert IN -> OUT" when both are open. After a failure neither is held
-  // and whatever was at the output path is as it was.
+  // "convert IN -> OUT" when both are open (unless quiet), and then the
+  // byte-order mark is written. After a failure neither is held and
+  // whatever was at the output path is as it was.
   explicit Inf_T(const RunSettings_T& settings);
   ~Inf_T() override;
 

@@ -9,6 +9,12 @@
 // cut-off mark, even when nothing more was left out: a comma and the wave
 // dash, in Shift-JIS (81 60) or, when the input is read as UTF-8, in UTF-8
 // (E3 80 9C, U+301C).
+//
+// As a pin table (--format pins) it is every port in the same order, a line
+// each with its module and net, and no entries:
+//
+//   part,pin,net
+//   U1,1,N1
 
 #include <cstdint>
 #include <cstring>
@@ -223,7 +229,49 @@ void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T
 
 }  // namespace
 
+namespace {
+
+// The listing as a pin table, into `out`, handed to `put` a piece at a time.
+template <typename Put>
+void WritePinTable(NetlistIndex_T* index, LineBuffer_T* out, Put put) {
+  out->Add(kPinTableHeader);
+  ModuleWalk_T walk(index->ModulesInOrder(), true);
+  mod_T* mod;
+  node_T* const* ports;
+  size_t count;
+  LineBuffer_T part;
+  while (walk.Next(&mod, &ports, &count)) {
+    part.Clear();
+    part.AddField(mod->name->Get());
+    for (size_t i = 0; i < count; ++i) {
+      out->Add(part.Data(), part.Length());
+      out->Add(",", 1);
+      out->AddField(ports[i]->port->Get());
+      out->Add(",", 1);
+      const batch_T* batch = index->Batches().Of(ports[i]->batch);
+      if (batch->plainNet)
+        out->Add(batch->net->Get(), batch->netLength);
+      else
+        out->AddField(batch->net->Get());
+      out->Add("\n", 1);
+    }
+    if (out->Length() >= kPieceBytes) {
+      put(out->Get());
+      out->Clear();
+    }
+  }
+  if (!out->Empty())
+    put(out->Get());
+}
+
+}  // namespace
+
 void NetCsvInf_T::DoAllList(velmo::CsvInf_T* csv) {
+  if (pinTable) {
+    LineBuffer_T out;
+    WritePinTable(&index, &out, [this](const char* text) { Put(text); });
+    return;
+  }
   Listing_T listing(&index, listMax, csv->ReadsUtf8() ? kUtf8CutOffMark : kShiftJisCutOffMark);
   LineBuffer_T out;
   ModuleWalk_T walk(index.ModulesInOrder(), true);

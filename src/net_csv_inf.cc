@@ -44,6 +44,9 @@ NetCsvInf_T::NetCsvInf_T()
       pending(NONE),
       noList(new MEM_FP(key)),
       listMax(5),
+      pinTable(false),
+      readNetlistRecord(false),
+      readRequest(false),
       tableCount(0),
       index(modules) {}
 
@@ -92,7 +95,10 @@ void NetCsvInf_T::Dispatch(velmo::CsvInf_T* csv) {
   const char* word = csv->GetItem(0);
   if (word == NONE)
     return;
-  switch (CommandOf(word, csv->ItemLength(0))) {
+  const Command command = CommandOf(word, csv->ItemLength(0));
+  if (command != Command::kNone)
+    readNetlistRecord = true;
+  switch (command) {
     case Command::kNode:
       CloseNet();
       DoNode(csv);
@@ -101,6 +107,7 @@ void NetCsvInf_T::Dispatch(velmo::CsvInf_T* csv) {
       DoCon(csv);
       break;
     case Command::kList:
+      readRequest = true;
       CloseNet();
       DoList(csv);
       break;
@@ -108,6 +115,7 @@ void NetCsvInf_T::Dispatch(velmo::CsvInf_T* csv) {
       DoNoList(csv);
       break;
     case Command::kAllList:
+      readRequest = true;
       CloseNet();
       DoAllList(csv);
       break;

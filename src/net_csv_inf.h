@@ -51,6 +51,15 @@ class NetCsvInf_T {
     listMax = entries;
   }
 
+  // Whether the requests write the pin table (a "part,pin,net" line for
+  // each pin they show) instead of the connection list. False unless set.
+  void SetPinTable(bool pins) { pinTable = pins; }
+
+  // Whether a record of a command word was read, and one of "#list" or
+  // "#all_list": a run without them has converted nothing.
+  bool ReadNetlistRecord() const { return readNetlistRecord; }
+  bool ReadRequest() const { return readRequest; }
+
   // The record loop of a conversion: reads every record of `csv` to the end
   // of its input and dispatches each one whose first item is present.
   void ReadRecords(velmo::CsvInf_T* csv);
@@ -94,6 +103,9 @@ class NetCsvInf_T {
   batch_T* pending;           // the pending batch, NONE until a port is made
   velmo::MEM_FP* noList;      // dmy_T, ascending by name, owned
   int32_t listMax;            // entries on one "#all_list" port line
+  bool pinTable;              // requests write the pin table
+  bool readNetlistRecord;     // see ReadNetlistRecord()
+  bool readRequest;
   uint32_t tableCount;        // "#list" tables begun; each one's number
   NetlistIndex_T index;       // also keeps the batch_T made (pending too),
                               // owned, by number

@@ -158,7 +158,10 @@ TEST(CommandLine, EmptyInputGivesEmptyOutput) {
   WriteFile(dir / "out.csv", kOldOutput);
   RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path());
   EXPECT_EQ(0, run.status);
-  EXPECT_EQ(std::string(kBanner) + "convert in.csv -> out.csv\n", run.out);
+  EXPECT_EQ(std::string(kBanner) +
+                "convert in.csv -> out.csv\n"
+                "CSV File Read Warning:no netlist record read (is this a netlist log?)  FILE=in.csv\n",
+            run.out);
   EXPECT_EQ((Folder{{"in.csv", ""}, {"out.csv", ""}}), FolderContents(dir.path()));
 }
 

@@ -87,6 +87,50 @@ TEST_P(Example, ConvertsToItsExpectedOutput) {
   EXPECT_EQ(folder, FolderContents(dir.path()));
 }
 
+// `text` (UTF-8) as UTF-16 after its byte-order mark, in either byte
+// order.
+std::string AsUtf16(const std::string& text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  auto unit = [&](uint32_t value) {
+    const char high = static_cast<char>(value >> 8);
+    const char low = static_cast<char>(value & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  };
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k)
+      code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (code >= 0x10000) {
+      unit(0xD800 + ((code - 0x10000) >> 10));
+      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      unit(code);
+    }
+    i += length;
+  }
+  return bytes;
+}
+
+// A board saved as UTF-16, in either byte order, converts to the bytes the
+// same board in UTF-8 gives with --utf8, with the same messages.
+TEST_P(Example, Utf16CopyConvertsAsUtf8) {
+  const std::string log = ReadFile(std::string(EXAMPLES_DIR) + "/" + GetParam() + ".csv");
+  ScratchDir utf8;
+  WriteFile(utf8 / "in.csv", log);
+  RunResult expected = RunConverter({"--utf8", "in.csv", "out.csv"}, utf8.path());
+  for (bool bigEndian : {false, true}) {
+    ScratchDir dir;
+    WriteFile(dir / "in.csv", AsUtf16(log, bigEndian));
+    RunResult run = RunConverter({"in.csv", "out.csv"}, dir.path());
+    EXPECT_EQ(expected.status, run.status);
+    EXPECT_EQ(expected.out, run.out);
+    EXPECT_TRUE(ReadFile(utf8 / "out.csv") == ReadFile(dir / "out.csv"))
+        << (bigEndian ? "big-endian" : "little-endian");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bundled, Example, testing::ValuesIn(Examples()), TestName);
 
 TEST(GoldenFixtures, ArePresent) {

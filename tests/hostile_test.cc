@@ -83,6 +83,10 @@ std::string Convert() {
   return "convert in.csv -> out.csv\n";
 }
 
+// The warning that ends a run of in.csv without a netlist record.
+const char kNoNetlistRecord[] =
+    "CSV File Read Warning:no netlist record read (is this a netlist log?)  FILE=in.csv\n";
+
 // Names of a fixed width, so that byte order is number order.
 std::string Numbered(const char* prefix, int number, int width) {
   char buffer[32];
@@ -421,7 +425,7 @@ const std::vector<HostileCase>& Cases() {
       {"only_nul_bytes",
        [](const ScratchDir& dir, Expectation& e) {
          WriteFile(dir / "in.csv", std::string(1 << 20, '\0'));
-         e.messages = Convert();
+         e.messages = Convert() + kNoNetlistRecord;
        }},
       {"nul_bytes_inside_names",
        [](const ScratchDir& dir, Expectation& e) {
@@ -434,7 +438,7 @@ const std::vector<HostileCase>& Cases() {
       {"first_byte_ends_input",
        [](const ScratchDir& dir, Expectation& e) {
          WriteFile(dir / "in.csv", "\x1A#node,N1\n#con,U1,1\n#all_list\n");
-         e.messages = Convert();
+         e.messages = Convert() + kNoNetlistRecord;
        }},
       {"random_binary",
        [](const ScratchDir& dir, Expectation& e) {

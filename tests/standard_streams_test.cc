@@ -176,7 +176,10 @@ TEST(StandardStreams, DashDashOnOneDevice) {
   options.stdoutPath = "/dev/null";
   RunResult run = RunConverter({"-", "-"}, dir.path(), options);
   EXPECT_EQ(0, run.status);
-  EXPECT_EQ(std::string(kBanner) + "convert - -> -\n", run.err);
+  EXPECT_EQ(std::string(kBanner) +
+                "convert - -> -\n"
+                "CSV File Read Warning:no netlist record read (is this a netlist log?)  FILE=-\n",
+            run.err);
   EXPECT_TRUE(FolderContents(dir.path()).empty());
 }
 

@@ -130,6 +130,7 @@ CsvInf_T::CsvInf_T(const char* path, const ReadOptions& options)
       fileName(NONE),
       utf8(options.utf8),
       warned(false),
+      warnedOfReplacements(false),
       repaired(nullptr),
       repairedCapacity(0),
       reportCount(0) {
@@ -345,6 +346,8 @@ char* CsvInf_T::CleanUtf8(char* line, size_t* lengthOut) {
       memmove(out + written, line + i, size);
       written += size;
     } else {
+      if (!warnedOfReplacements)
+        WarnOfReplacements();
       if (out == line) {
         // Every byte left may become three.
         out = RepairBuffer(written + 3 * (length - i) + 1);
@@ -377,6 +380,12 @@ void CsvInf_T::WarnOfSpaces() {
   Printf("CSV File Read Warning:bytes read as spaces (neither ASCII nor Shift-JIS;"
          " for UTF-8 use --utf8)  LINE=%d  FILE=%s",
          lineNumber, fileName->Get());
+}
+
+void CsvInf_T::WarnOfReplacements() {
+  warnedOfReplacements = true;
+  Printf("CSV File Read Warning:bytes not UTF-8 read as U+FFFD  LINE=%d  FILE=%s", lineNumber,
+         fileName->Get());
 }
 
 // Doubles the item array; false when a record holds INT32_MAX items, the

@@ -11,10 +11,12 @@
 //   every other byte outside 0x20-0x7E reads as a space. The first line
 //   that loses a byte 0x80-0xFF this way gets one warning for the run.
 // - UTF-8 (ReadOptions::utf8, or a byte-order mark as the input's first
-//   three bytes): a well-formed sequence of two to four bytes passes whole;
-//   each maximal ill-formed subpart becomes U+FFFD (EF BF BD), so that two
-//   different names never become one. Control bytes and 0x7F read as
-//   spaces, as in the default reading.
+//   bytes: EF BB BF, or FF FE and FE FF, whose UTF-16 is turned into UTF-8
+//   as it is read): a well-formed sequence of two to four bytes passes
+//   whole; each maximal ill-formed subpart becomes U+FFFD (EF BF BD), so
+//   that two different names never become one, and the first line where
+//   that happens gets one warning for the run. Control bytes and 0x7F read
+//   as spaces, as in the default reading.
 // Neither reading ever makes a comma, a quote or a blank of a byte above
 // 0x7F.
 //
@@ -122,6 +124,7 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   char* CleanUtf8(char* line, size_t* length);
   char* RepairBuffer(size_t bytes);
   void WarnOfSpaces();
+  void WarnOfReplacements();
   size_t CleanByte(char* text, size_t at);
   void Split(char* text, size_t length, const uint8_t* classes);
   void SplitQuoted(char* text, size_t length, const uint8_t* classes, size_t itemStart,
@@ -142,6 +145,7 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   sChar* fileName;
   bool utf8;
   bool warned;        // the warning of bytes read as spaces was given
+  bool warnedOfReplacements;  // and that of bytes read as U+FFFD
   char* repaired;     // a UTF-8 line made longer by its repair
   size_t repairedCapacity;
   int64_t reportCount;

@@ -2,16 +2,19 @@
 
 #include <cassert>
 #include <cstring>
+#include <memory>
 
 #include "velmo/jis_inf.h"
+#include "velmo/utf16.h"
 
 namespace velmo {
 
 namespace {
 
 // The bytes of a stream after the translations every reading makes: CR
-// dropped, the input ended at a 0x1A byte, a leading UTF-8 byte-order mark
-// taken off. One byte can be looked at before it is taken.
+// dropped, the input ended at a 0x1A byte, a leading byte-order mark taken
+// off (and UTF-16 after one turned into UTF-8). One byte can be looked at
+// before it is taken.
 class Bytes {
  public:
   explicit Bytes(FILE* input) : stream(input) {}
@@ -60,9 +63,8 @@ class Bytes {
   bool Fill() {
     if (ended)
       return false;
-    // fread fills the block unless the input ends first, so a mark is
-    // whole in the first block, as the line reader finds it.
-    end = fread(block, 1, sizeof block, stream);
+    end = decoder == nullptr ? fread(block, 1, kBlockBytes, stream)
+                             : decoder->ReadFrom(stream, raw, kBlockBytes, block);
     pos = 0;
     if (end == 0) {
       ended = true;
@@ -70,17 +72,30 @@ class Bytes {
       return false;
     }
     if (!started) {
+      // fread fills the block unless the input ends first, so a mark is
+      // whole in the first block, as the line reader finds it.
       started = true;
       if (end >= 3 && memcmp(block, "\xEF\xBB\xBF", 3) == 0) {
         byteOrderMark = true;
         pos = 3;
+      } else if (end >= 2 &&
+                 (memcmp(block, "\xFF\xFE", 2) == 0 || memcmp(block, "\xFE\xFF", 2) == 0)) {
+        // UTF-16, read as the UTF-8 it is turned into.
+        byteOrderMark = true;
+        decoder.reset(new Utf16Decoder_T(block[0] == '\xFE'));
+        memcpy(raw, block + 2, end - 2);
+        end = decoder->Decode(raw, end - 2, block);
       }
     }
     return true;
   }
 
+  static const size_t kBlockBytes = 4096;
+
   FILE* stream;
-  char block[4096];
+  unsigned char raw[kBlockBytes];
+  char block[Utf16Decoder_T::MostOut(kBlockBytes)];
+  std::unique_ptr<Utf16Decoder_T> decoder;
   size_t pos = 0;
   size_t end = 0;
   int peeked = kNothing;

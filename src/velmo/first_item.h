@@ -2,9 +2,9 @@
 // constant memory.
 //
 // It reads a stream as CsvInf_T reads it (CR bytes dropped, a 0x1A byte
-// ends the input, a UTF-8 byte-order mark as the first three bytes selects
-// the UTF-8 reading, bytes cleaned, quotes and blanks as the split takes
-// them) up to the end of the first item of the first record whose first
+// ends the input, a byte-order mark at the start selects the UTF-8 reading,
+// of UTF-16 turned into UTF-8 after FF FE or FE FF, bytes cleaned, quotes
+// and blanks as the split takes them) up to the end of the first item of the first record whose first
 // item is present, and no further. Only a short item's text is kept, so a
 // file of any size, with or without line ends, costs a few KiB: enough to
 // tell whether an existing file is a netlist log before it is replaced.

@@ -36,11 +36,15 @@ xFgets_T::xFgets_T(int32_t size)
       readEnd(0),
       started(false),
       byteOrderMark(false),
-      lastBlock(false) {}
+      lastBlock(false),
+      decoder(nullptr),
+      rawBuf(nullptr) {}
 
 xFgets_T::~xFgets_T() {
   delete[] lineBuf;
   delete[] readBuf;
+  delete[] rawBuf;
+  delete decoder;
 }
 
 // Reads the next block and makes its translations; false at the end of the
@@ -50,7 +54,8 @@ bool xFgets_T::Fill(FILE* stream) {
     return false;
   if (readBuf == nullptr)
     readBuf = new char[kReadBlock + kReadPast]();
-  size_t got = fread(readBuf, 1, kReadBlock, stream);
+  size_t got = decoder != nullptr ? decoder->ReadFrom(stream, rawBuf, kReadBlock, readBuf)
+                                  : fread(readBuf, 1, kReadBlock, stream);
   if (got == 0) {
     if (ferror(stream))
       readError = 1;
@@ -64,6 +69,10 @@ bool xFgets_T::Fill(FILE* stream) {
     if (got >= 3 && memcmp(readBuf, "\xEF\xBB\xBF", 3) == 0) {
       byteOrderMark = true;
       from = 3;
+    } else if (got >= 2 && (memcmp(readBuf, "\xFF\xFE", 2) == 0 ||
+                            memcmp(readBuf, "\xFE\xFF", 2) == 0)) {
+      byteOrderMark = true;
+      got = StartDecoding(got);
     }
   }
   // A 0x1A byte ends the input: neither it nor anything after it is read.
@@ -75,6 +84,18 @@ bool xFgets_T::Fill(FILE* stream) {
   readPos = from;
   readEnd = from + DropCarriageReturns(readBuf + from, got - from);
   return true;
+}
+
+// The first block, `got` bytes, began with a UTF-16 mark: from here on the
+// input is read as UTF-16 and turned into UTF-8 block by block. Returns the
+// UTF-8 of the rest of the block, now in readBuf.
+size_t xFgets_T::StartDecoding(size_t got) {
+  decoder = new Utf16Decoder_T(readBuf[0] == '\xFE');
+  rawBuf = new unsigned char[kReadBlock];
+  memcpy(rawBuf, readBuf + 2, got - 2);
+  delete[] readBuf;
+  readBuf = new char[Utf16Decoder_T::MostOut(kReadBlock) + kReadPast]();
+  return decoder->Decode(rawBuf, got - 2, readBuf);
 }
 
 // Appends bytes to the line kept in `lineBuf`.

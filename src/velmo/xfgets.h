@@ -3,6 +3,9 @@
 // The stream is read as text in the same way on every platform: each CR byte
 // is dropped wherever it stands, and a byte 0x1A ends the input (neither it
 // nor anything after it is read). NUL bytes are kept as bytes of the line.
+// A stream that begins with a UTF-16 byte-order mark (FF FE or FE FF) is
+// turned into UTF-8 as it is read, before those translations, so that a
+// byte of a 16-bit unit is never taken for a line end, a CR or the end.
 //
 // The stream is read in large blocks, and both translations are made once
 // per block; a line that lies within one block is handed out where it is,
@@ -14,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+#include "velmo/utf16.h"
 
 namespace velmo {
 
@@ -45,13 +50,14 @@ class xFgets_T {
   // of the file), else 0.
   int IsReadError() const { return readError; }
 
-  // True once the first read has found a UTF-8 byte-order mark (EF BB BF)
-  // as the first three bytes of the stream; they are not part of the first
-  // line.
+  // True once the first read has found a byte-order mark as the first bytes
+  // of the stream: UTF-8 (EF BB BF), or UTF-16 (FF FE, FE FF), whose text is
+  // handed out as UTF-8. The mark is not part of the first line.
   bool HadByteOrderMark() const { return byteOrderMark; }
 
  private:
   bool Fill(FILE* stream);
+  size_t StartDecoding(size_t got);
   void Keep(const char* bytes, size_t count);
 
   char* lineBuf;
@@ -66,6 +72,8 @@ class xFgets_T {
   bool started;     // the first block has been read
   bool byteOrderMark;
   bool lastBlock;   // a 0x1A byte ended the input in the block read last
+  Utf16Decoder_T* decoder;  // owned; null unless the input is UTF-16
+  unsigned char* rawBuf;    // the UTF-16 block read, before decoding
 };
 
 }  // namespace velmo

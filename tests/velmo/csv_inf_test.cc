@@ -105,9 +105,24 @@ TEST(CsvInf_T, TellsWhetherALineHadAQuote) {
   EXPECT_EQ(expected, hadQuote);
 }
 
+// The messages of a reader, its files' names left out.
+std::string WithoutFiles(const std::string& messages) {
+  std::string kept;
+  for (size_t at = 0; at < messages.size();) {
+    size_t end = messages.find('\n', at);
+    end = end == std::string::npos ? messages.size() : end + 1;
+    const std::string line = messages.substr(at, end - at);
+    const size_t file = line.find("  FILE=");
+    kept += file == std::string::npos ? line : line.substr(0, file) + "\n";
+    at = end;
+  }
+  return kept;
+}
+
 // UTF-8 reading: well-formed sequences pass whole wherever they stand;
-// each maximal ill-formed subpart becomes one U+FFFD; nothing above 0x7F is
-// ever a comma, a quote or a blank.
+// each maximal ill-formed subpart becomes one U+FFFD, with a warning for
+// the first line it happens on; nothing above 0x7F is ever a comma, a quote
+// or a blank.
 TEST(CsvInf_T, ReadsUtf8) {
   const std::string r = "\xEF\xBF\xBD";  // U+FFFD
   const std::vector<ReaderCase> cases = {
@@ -141,9 +156,96 @@ TEST(CsvInf_T, ReadsUtf8) {
   };
   for (const ReaderCase& c : cases) {
     std::string messages;
-    EXPECT_EQ(c.records, ReadAll(c.bytes, true, &messages)) << c.name;
-    EXPECT_EQ("", messages) << c.name;
+    std::vector<Record> records = ReadAll(c.bytes, true, &messages);
+    EXPECT_EQ(c.records, records) << c.name;
+    bool replaced = false;
+    for (const Record& record : records) {
+      for (const std::string& item : record)
+        replaced = replaced || item.find(r) != std::string::npos;
+    }
+    EXPECT_EQ(replaced ? "CSV File Read Warning:bytes not UTF-8 read as U+FFFD  LINE=1\n" : "",
+              WithoutFiles(messages))
+        << c.name;
   }
+}
+
+// The warning of bytes read as U+FFFD comes once, before the reports of
+// the first line where the UTF-8 reading replaces bytes, and is no report
+// itself.
+TEST(CsvInf_T, WarnsOnceOfBytesReadAsReplacements) {
+  TempFile file("a\xC2\xB5\nb\n\x82\xA0,x\n\xFF\n");
+  testing::internal::CaptureStdout();
+  {
+    velmo::ReadOptions options;
+    options.utf8 = true;
+    CsvInf_T csv(file.path(), options);
+    while (csv.ReadRecord() == 0) {
+      if (csv.LineNo() == 3)
+        csv.Error("m", 1);
+    }
+    EXPECT_EQ(1, csv.ReportCount());
+  }
+  EXPECT_EQ(std::string("CSV File Read Warning:bytes not UTF-8 read as U+FFFD  LINE=3  FILE=") +
+                file.path() + "\nCSV File Read Error:m  SEL=B3  FILE=" + file.path() +
+                "  SEL_DATA=x\n",
+            testing::internal::GetCapturedStdout());
+}
+
+// A UTF-16 text after its byte-order mark is read as the UTF-8 it turns
+// into, in either byte order: characters of every length, surrogate pairs,
+// a lone surrogate and an odd last byte as U+FFFD; no byte of a unit is a
+// line end, a CR, the end, a comma or a quote, and U+FEFF after the mark is
+// a character. Its U+FFFD are the decoding's: no warning.
+TEST(CsvInf_T, ReadsUtf16) {
+  const std::string r = "\xEF\xBF\xBD";
+  // Units, each in big-endian order; the bytes are made in both orders.
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> units;
+    bool oddLastByte;
+    std::vector<Record> records;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII, CR LF and a comma", {'a', ',', 'b', '\r', '\n', 'c'}, false, {{"a", "b"}, {"c"}}},
+      {"two and three bytes", {0xB5, 'C', '1', ',', 0x20AC}, false, {{"\xC2\xB5" "C1", "\xE2\x82\xAC"}}},
+      {"a surrogate pair", {0xD83D, 0xDE00}, false, {{"\xF0\x9F\x98\x80"}}},
+      {"lone surrogates", {'a', 0xD800, 'b', 0xDC00, 'c', 0xD800}, false,
+       {{"a" + r + "b" + r + "c" + r}}},
+      {"an odd last byte", {'a'}, true, {{"a" + r}}},
+      {"units holding 0A, 0D, 1A, 2C and 22 bytes", {0x0A41, 0x410D, 0x1A42, 0x2C43, 0x2244},
+       false, {{"\xE0\xA9\x81\xE4\x84\x8D\xE1\xA9\x82\xE2\xB1\x83\xE2\x89\x84"}}},
+      {"U+001A ends the input", {'a', '\n', 0x1A, 'b'}, false, {{"a"}, {}}},
+      {"a quoted comma", {'"', 'x', ',', 'y', '"'}, false, {{"x,y"}}},
+      {"U+FEFF after the mark", {0xFEFF, 'a'}, false, {{"\xEF\xBB\xBF" "a"}}},
+      {"the mark alone", {}, false, {{}}},
+  };
+  for (const Case& c : cases) {
+    for (bool big : {false, true}) {
+      std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+      for (uint16_t unit : c.units) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += big ? std::string{high, low} : std::string{low, high};
+      }
+      if (c.oddLastByte)
+        bytes += 'z';
+      std::string messages;
+      EXPECT_EQ(c.records, ReadAll(bytes, false, &messages)) << c.name << (big ? " (BE)" : " (LE)");
+      EXPECT_EQ("", messages) << c.name;
+    }
+  }
+}
+
+// The mark counts only as the file's first two bytes, and selects UTF-8
+// for the output's mark too.
+TEST(CsvInf_T, Utf16MarkOnlyAtTheStart) {
+  // Later, FF FE are two bytes that read as blanks.
+  EXPECT_EQ((std::vector<Record>{{"a"}, {"b"}}), ReadAll("a\n\xFF\xFE" "b"));
+  TempFile file(std::string("\xFF\xFEz\0", 4));
+  CsvInf_T csv(file.path());
+  ASSERT_EQ(0, csv.ReadRecord());
+  EXPECT_TRUE(csv.ReadsUtf8());
+  EXPECT_STREQ("z", csv.GetItem(0));
 }
 
 // A byte-order mark as the first three bytes selects UTF-8 reading, with
@@ -155,7 +257,8 @@ TEST(CsvInf_T, ByteOrderMarkSelectsUtf8) {
   for (bool utf8 : {false, true}) {
     std::string messages;
     EXPECT_EQ(records, ReadAll(bytes, utf8, &messages)) << utf8;
-    EXPECT_EQ("", messages);
+    EXPECT_EQ("CSV File Read Warning:bytes not UTF-8 read as U+FFFD  LINE=2\n",
+              WithoutFiles(messages));
   }
   TempFile file(bytes);
   CsvInf_T csv(file.path());

@@ -100,6 +100,10 @@ TEST(ReadFirstItem, ReadsAsTheReaderDoes) {
       {"trailing blanks of any number", "#node" + std::string(100, ' ') + ",x\n", false, "#node"},
       {"an unclosed quote runs to the line's end", "\"#node,x\n", false, "#node,x"},
       {"no line end", "#all_list", false, "#all_list"},
+      {"UTF-16, little-endian", std::string("\xFF\xFE \0#\0n\0o\0d\0e\0,\0", 16), false, "#node"},
+      {"UTF-16, big-endian", std::string("\xFE\xFF\0\r\0\n\0#\0c\0o\0n", 14), false, "#con"},
+      {"UTF-16 beyond ASCII", std::string("\xFF\xFE#\0\xA9\x03", 6), false, "<other>"},
+      {"a UTF-16 mark later is no mark", "a\n\xFF\xFE#node", false, "a"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.item, AsFirstItem(c.bytes, c.utf8)) << c.name;
@@ -112,7 +116,8 @@ TEST(ReadFirstItem, ReadsAsTheReaderDoes) {
 TEST(ReadFirstItem, AgreesWithTheReaderOnRandomTexts) {
   const std::string alphabet[] = {",", "\"", " ", "\t", "\n", "\r", "\x1A", "#", "node", "a",
                                   "\x82", "\xA0", "\x40", "\xE0", "\xEF\xBB\xBF", "\xC2",
-                                  std::string(1, '\0'), "\x7F", "0123456789"};
+                                  std::string(1, '\0'), "\x7F", "0123456789", "\xFF\xFE",
+                                  "\xFE\xFF", "\xD8"};
   std::mt19937 random(7);
   for (int round = 0; round < 5000; ++round) {
     std::string bytes;

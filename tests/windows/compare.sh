@@ -21,12 +21,21 @@ export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wine-prefix} WINEDEBUG=-all
 # The option sets every input is converted with; a new option or reading
 # joins the list here. "-" runs with the input on standard input and the
 # output on standard output.
-option_sets=("" "--utf8" "--max-entries 0" "--strict --max-entries 1" "-")
+option_sets=("" "--utf8" "--max-entries 0" "--strict --max-entries 1" "-" "--format pins" "--bom" "-q")
 
 inputs=()
 for log in "$root"/tests/golden/*/in.csv "$root"/examples/*.csv; do
   case "$log" in *.expected.csv) continue ;; esac
   inputs+=("$log")
+done
+# The examples saved as UTF-16 too, in both byte orders.
+utf16=$(mktemp -d)
+for log in "$root"/examples/*.csv; do
+  case "$log" in *.expected.csv) continue ;; esac
+  name=$(basename "$log" .csv)
+  { printf '\xFF\xFE'; iconv -f UTF-8 -t UTF-16LE "$log"; } > "$utf16/$name-utf16le.csv"
+  { printf '\xFE\xFF'; iconv -f UTF-8 -t UTF-16BE "$log"; } > "$utf16/$name-utf16be.csv"
+  inputs+=("$utf16/$name-utf16le.csv" "$utf16/$name-utf16be.csv")
 done
 if [ -n "$data" ] && [ -d "$data" ]; then
   for log in "$data"/*.csv "$data"/scaled/*.csv; do
@@ -38,7 +47,7 @@ fi
 "$WINE" "$exe" --version > /dev/null 2>&1 || true
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch" "$utf16"' EXIT
 crlf() { perl -pe 's/\n/\r\n/g' "$1"; }
 
 # Runs BINARY with the option set in folder DIR on in.csv; its streams and

@@ -99,18 +99,24 @@ slow_board() {
 }
 slow=$(slow_board)
 
-for stop in KILL INT TERM; do
-  fresh "a run stopped by SIG$stop leaves the old output and no temporary file" "stopped-$stop"
+# The signal, the output as spelled and the name of its file: the earlier
+# out.csv, or a new file named after a drive letter with no separator,
+# whose temporary file lies beside it.
+for run in "KILL out.csv out.csv" "INT out.csv out.csv" "TERM out.csv out.csv" \
+           "TERM Z:new.csv new.csv"; do
+  read -r stop spelling name <<< "$run"
+  fresh "a run stopped by SIG$stop writing $spelling leaves the old output and no temporary file" \
+        "stopped-$stop-$name"
   printf '%s\n' "$slow" > in.csv
-  "$WINE" "$exe" in.csv out.csv > /dev/null 2>&1 &
+  "$WINE" "$exe" in.csv "$spelling" > /dev/null 2>&1 &
   runner=$!
   for ((i = 0; i < 400; i++)); do
-    ls -A | grep -q '^\.out\.csv\.' && break
+    ls -A | grep -q "^\\.$name\\." && break
     sleep 0.02
   done
-  ls -A | grep -q '^\.out\.csv\.' || fail "no temporary file to stop"
-  # The Windows process is wine's child or wine itself.
-  pkill "-$stop" -f "tavrin_csv.exe in.csv out.csv"
+  ls -A | grep -q "^\\.$name\\." || fail "no temporary file .$name.* to stop: $(ls -A | tr '\n' ' ')"
+  # wine runs the Windows program in its own process.
+  kill "-$stop" "$runner"
   wait "$runner" 2> /dev/null
   sleep 0.5
   expect_file out.csv "$old"
@@ -142,13 +148,20 @@ expect_status 2
 expect_only in.csv out.csv sub
 
 fresh "the same file by identity, whatever the spelling" same
-tav in.csv 'IN.CSV'
-expect_status 2
-[ "$out" = "${banner}same file error.(file=IN.CSV)"$'\r\n' ] || fail "messages: $out"
-tav in.csv ".\\in.csv"
-expect_status 2
+for spelling in 'IN.CSV' '.\in.csv'; do
+  tav in.csv "$spelling"
+  expect_status 2
+  [ "$out" = "${banner}same file error.(file=$spelling)"$'\r\n' ] || fail "messages: $out"
+done
 stdin=in.csv tav - in.csv
 expect_status 2
+# Wine tells nothing of a standard input inherited from Linux (the run above
+# is refused as a netlist log): here cmd opens it.
+WINEPATH=$(winepath -w "$(dirname "$exe")" 2> /dev/null) \
+  "$WINE" cmd /c "$(basename "$exe") - in.csv < in.csv" > "$scratch/out.txt" 2>&1
+status=$?
+expect_status 2
+expect_file "$scratch/out.txt" "${banner}same file error.(file=in.csv)"$'\r\n'
 expect_file in.csv "$small"
 
 fresh "a read-only output is refused" readonly
