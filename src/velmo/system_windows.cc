@@ -68,20 +68,46 @@ bool IsConsole(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
 }
 
-// A standard stream without a handle (a program started with none) is
-// opened on the null device, as a closed descriptor is on POSIX.
-void OpenMissingStandardStream(DWORD which, FILE* stream, const char* mode) {
-  HANDLE handle = GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || _fileno(stream) < 0)
-    freopen("NUL", mode, stream);
+// Whether `handle` is one the process holds: a handle value left from a
+// standard stream that was closed may be taken by the next file opened.
+bool IsOpenHandle(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+    return false;
+  SetLastError(NO_ERROR);
+  return GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+}
+
+// A standard stream without a handle (a program started with none, or
+// with one closed) is opened on the null device, as a closed descriptor is
+// on POSIX, so that the first file opened does not take its place and the
+// messages meant for it; the system is told its new handle.
+void OpenMissingStandardStream(DWORD which, int fd, FILE* stream, int mode) {
+  if (IsOpenHandle(GetStdHandle(which)) && _fileno(stream) >= 0)
+    return;
+  const int nul = _open("NUL", mode);
+  if (nul < 0)
+    return;
+  if (nul != fd) {
+    _dup2(nul, fd);
+    _close(nul);
+  }
+#if defined(_UCRT)
+  freopen("NUL", (mode & _O_WRONLY) != 0 ? "w" : "rb", stream);
+#else
+  // The C runtime leaves a stream that had no handle at the start on no
+  // descriptor, and reopens none: it is given the one just made.
+  stream->_file = fd;
+#endif
+  clearerr(stream);
+  SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
 }
 
 }  // namespace
 
 Process_T::Process_T(int, char**) {
-  OpenMissingStandardStream(STD_INPUT_HANDLE, stdin, "r");
-  OpenMissingStandardStream(STD_OUTPUT_HANDLE, stdout, "w");
-  OpenMissingStandardStream(STD_ERROR_HANDLE, stderr, "w");
+  OpenMissingStandardStream(STD_INPUT_HANDLE, 0, stdin, _O_RDONLY | _O_BINARY);
+  OpenMissingStandardStream(STD_OUTPUT_HANDLE, 1, stdout, _O_WRONLY | _O_TEXT);
+  OpenMissingStandardStream(STD_ERROR_HANDLE, 2, stderr, _O_WRONLY | _O_TEXT);
   // The input's bytes as they are: the reader drops CR and stops at 0x1A
   // itself, and text mode would take bytes inside UTF-16 characters for
   // them. Standard output and error stay in text mode: LF is written as

@@ -5,12 +5,17 @@
 # backslashes and drive letters, names whose Shift-JIS second byte is 0x5C,
 # names beyond ASCII in a Japanese and in a Western code page (on the
 # command line, in messages to a file and to a console), the same file by
-# identity, a read-only output refused.
+# identity, a read-only output refused, a run started without standard
+# handles.
 #
-#   tests/windows/e2e.sh WINDOWS_EXE
+#   tests/windows/e2e.sh WINDOWS_EXE [WITHOUT_HANDLES_EXE]
+#
+# WITHOUT_HANDLES_EXE (tests/without_handles.exe of the Windows build with
+# its tests, beside the program by default) starts a program with none.
 set -uo pipefail
-[ $# -eq 1 ] || { echo "usage: tests/windows/e2e.sh WINDOWS_EXE" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: tests/windows/e2e.sh WINDOWS_EXE [WITHOUT_HANDLES_EXE]" >&2; exit 2; }
 exe=$(realpath "$1")
+launcher=$(realpath "${2:-$(dirname "$exe")/tests/without_handles.exe}")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 : "${WINE:=wine}"
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wine-prefix} WINEDEBUG=-all
@@ -122,6 +127,13 @@ for run in "KILL out.csv out.csv" "INT out.csv out.csv" "TERM out.csv out.csv" \
   expect_file out.csv "$old"
   expect_only in.csv out.csv
 done
+
+fresh "a run without standard handles converts, its messages going nowhere" handles
+"$WINE" "$launcher" "$exe" in.csv out.csv > /dev/null 2>&1
+status=$?
+expect_status 0
+expect_file out.csv "$listing"
+expect_only in.csv out.csv
 
 fresh "NUL and - are written directly" devices
 tav in.csv NUL
