@@ -16,6 +16,7 @@
 //   part,pin,net
 //   U1,1,N1
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -75,10 +76,11 @@ class Listing_T {
     const size_t entries = log.MemberCount(shown);
     texts.Reserve(log.NetBytes() + log.Count() + entries * kEntryBytes);
     batches.reserve(log.Count());
-    entryMembers.reserve(entries);
-    entryEnds.reserve(entries);
+    entryMembers.resize(entries);
+    entryEnds.resize(entries);
     for (const batch_T* batch : log.All())
       Format(batch);
+    assert(nextEntry == entries);
   }
 
   // The line of `mod` itself, appended to `out`.
@@ -107,6 +109,7 @@ class Listing_T {
   std::vector<FormattedBatch_T> batches;     // by batch number
   std::vector<const mod_T*> entryMembers;    // by entry
   std::vector<size_t> entryEnds;             // by entry: where its text ends
+  size_t nextEntry = 0;                      // the first entry not yet formatted
   LineBuffer_T texts;
   size_t shown;                     // members formatted per batch
   size_t mostEntries;               // on one line (SIZE_MAX: no limit)
@@ -116,7 +119,7 @@ class Listing_T {
 };
 
 void Listing_T::Format(const batch_T* source) {
-  FormattedBatch_T batch{texts.Length(), 0, 0, entryMembers.size()};
+  FormattedBatch_T batch{texts.Length(), 0, 0, nextEntry};
   if (source->plainNet)
     texts.Add(source->net->Get(), source->netLength);
   else
@@ -128,8 +131,11 @@ void Listing_T::Format(const batch_T* source) {
        members->Next()) {
     mod_T* member = static_cast<mod_T*>(members->Data());
     AddEntry(member, index->ConnectingPort(source, batch.entryCount, member), batch.entryCount == 0);
-    entryMembers.push_back(member);
-    entryEnds.push_back(texts.Length());
+    // Sized once up front: the entries are counted before formatting.
+    assert(nextEntry < entryMembers.size());
+    entryMembers[nextEntry] = member;
+    entryEnds[nextEntry] = texts.Length();
+    ++nextEntry;
     ++batch.entryCount;
   }
   batches.push_back(batch);
