@@ -25,6 +25,8 @@
 // table has gathered and the modules whose ports on a net it has taken are
 // kept by the table alone.
 
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -70,12 +72,13 @@ struct Table_T {
   // order, and the pairs of the members without a column.
   std::vector<const mod_T*> cellModules;
   std::vector<std::vector<const node_T*>> cells;
+  std::vector<int32_t> filled;        // the cells the row has filled
   std::vector<std::pair<const mod_T*, const node_T*>> remainder;
   LineBuffer_T line;
   LineBuffer_T joined;                // scratch: a cell's ports with "|"
   // The batches whose first row has gathered their members' ports, and the
-  // (module id, net) whose ports a row has taken: every one of them, at
-  // once, so that nothing is left to take again.
+  // (module id, net) of the large modules whose ports a row has taken:
+  // every one of them, at once, so that nothing is left to take again.
   std::unordered_set<uint32_t> gathered;
   std::unordered_set<uint64_t> taken;
   std::vector<node_T*> onNet;         // scratch of the gathering
@@ -167,9 +170,11 @@ static void WriteRow(const char* net, Table_T* table) {
 static void WritePinRow(const char* net, Table_T* table) {
   LineBuffer_T& line = table->line;
   line.Clear();
-  for (int32_t cell : table->cellOfColumn) {
-    if (cell == kNoCell)
-      continue;
+  // Only the filled cells: a row of the pin table costs its pins, not the
+  // table's columns. Cells are numbered in the order of their modules'
+  // first columns, so in number order they come column by column.
+  std::sort(table->filled.begin(), table->filled.end());
+  for (int32_t cell : table->filled) {
     const char* part = table->cellModules[static_cast<size_t>(cell)]->name->Get();
     for (const node_T* port : table->cells[static_cast<size_t>(cell)])
       AddPinLine(&line, part, port->port->Get(), net);
@@ -183,10 +188,14 @@ static void WritePinRow(const char* net, Table_T* table) {
 static void Take(const mod_T* member, node_T* port, Table_T* table) {
   port->done = table->number;
   auto found = table->cellOfModule.find(member);
-  if (found != table->cellOfModule.end())
-    table->cells[static_cast<size_t>(found->second)].push_back(port);
-  else
+  if (found == table->cellOfModule.end()) {
     table->remainder.emplace_back(member, port);
+    return;
+  }
+  std::vector<const node_T*>& cell = table->cells[static_cast<size_t>(found->second)];
+  if (cell.empty())
+    table->filled.push_back(found->second);
+  cell.push_back(port);
 }
 
 // The row that `start`, a port of column `startColumn`'s module `own`,
@@ -198,19 +207,27 @@ static void Take(const mod_T* member, node_T* port, Table_T* table) {
 static void MakeRow(node_T* start, int32_t startColumn, const mod_T* own,
                     NetlistIndex_T& index, Table_T* table) {
   table->remainder.clear();
-  for (std::vector<const node_T*>& cell : table->cells)
-    cell.clear();
+  for (int32_t cell : table->filled)
+    table->cells[static_cast<size_t>(cell)].clear();
+  table->filled.clear();
   start->done = table->number;
   // A module's later columns start no row: its ports are all written in
   // the pass of its first column.
-  table->cells[static_cast<size_t>(table->cellOfColumn[static_cast<size_t>(startColumn)])]
-      .push_back(start);
+  const int32_t ownCell = table->cellOfColumn[static_cast<size_t>(startColumn)];
+  assert(ownCell != kNoCell);
+  table->cells[static_cast<size_t>(ownCell)].push_back(start);
+  table->filled.push_back(ownCell);
   if (table->gathered.insert(start->batch).second) {
     const uint32_t net = index.Batches().NetOf(start->batch);
     MEM_FP* members = start->members;
     for (members->First(); members->Node() != NONE; members->Next()) {
       mod_T* member = static_cast<mod_T*>(members->Data());
-      if (member == own || !table->taken.insert(uint64_t{member->id} << 32 | net).second)
+      if (member == own)
+        continue;
+      // A module of few ports is walked again for each batch on the net
+      // it is in, as cheaply as a hash is asked; a large one is walked once.
+      if (!NetlistIndex_T::IsSmall(member) &&
+          !table->taken.insert(uint64_t{member->id} << 32 | net).second)
         continue;
       index.PortsOnNet(member, net, &table->onNet);
       for (node_T* port : table->onNet) {
@@ -236,6 +253,9 @@ void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
 
   for (table.columns->First(); table.columns->Node() != NONE; table.columns->Next()) {
     col_T* column = static_cast<col_T*>(table.columns->Data());
+    // A module's later column: its first one has written all its ports.
+    if (table.cellOfColumn[static_cast<size_t>(column->col)] == kNoCell)
+      continue;
     MEM_FP* ports = index.PortsInOrder(column->mod);
     for (ports->First(); ports->Node() != NONE; ports->Next()) {
       node_T* start = static_cast<node_T*>(ports->Data());

@@ -364,6 +364,49 @@ const std::vector<HostileCase>& Cases() {
          e.seconds = 5;
          e.memoryBytes = 96LL << 20;
        }},
+      {"pin_table_of_100k_one_pin_parts_in_100k_columns",
+       [](const ScratchDir& dir, Expectation& e) {
+         // 100,000 parts of one pin, each on a net of its own, all named by
+         // one table written as a pin table: 100,000 rows of one pin each.
+         // A row that clears or looks through every column's cell costs the
+         // rows times the columns, although the pin table writes one line a
+         // row: about 30 s; 0.3 s in linear time.
+         const int parts = 100000;
+         std::string log;
+         std::string list = "#list";
+         e.output = "part,pin,net\n";
+         for (int k = 0; k < parts; ++k) {
+           const std::string part = Numbered("R", k, 6);
+           log += "#node," + Numbered("N", k, 6) + "\n#con," + part + ",1\n";
+           list += "," + part;
+           e.output += part + ",1," + Numbered("N", k, 6) + "\n";
+         }
+         WriteFile(dir / "in.csv", log + list + "\n");
+         e.args = {"--format", "pins", "in.csv", "out.csv"};
+         e.messages = Convert();
+         e.seconds = 3;
+       }},
+      {"pin_table_of_a_100k_pin_part_named_in_100k_columns",
+       [](const ScratchDir& dir, Expectation& e) {
+         // One part of 100,000 pins, each on a net of its own, named in
+         // 100,000 columns of a pin table. Its later columns start no row
+         // and give no line; walking its pins again for each of them, or
+         // looking through every column for each row, costs the square of
+         // the pins: about a minute; 0.25 s in linear time.
+         const int pins = 100000;
+         std::string log;
+         std::string list = "#list";
+         e.output = "part,pin,net\n";
+         for (int k = 0; k < pins; ++k) {
+           log += "#node," + Numbered("N", k, 6) + "\n#con,U," + Numbered("P", k, 6) + "\n";
+           list += ",U";
+           e.output += "U," + Numbered("P", k, 6) + "," + Numbered("N", k, 6) + "\n";
+         }
+         WriteFile(dir / "in.csv", log + list + "\n");
+         e.args = {"--format", "pins", "in.csv", "out.csv"};
+         e.messages = Convert();
+         e.seconds = 3;
+       }},
       {"200k_part_names_crowding_the_unseeded_name_index",
        [](const ScratchDir& dir, Expectation& e) {
          // 200,000 crowding names (see CrowdedNames), eight parts of one pin

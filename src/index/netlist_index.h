@@ -86,6 +86,13 @@ class NetlistIndex_T {
   // Fills `ports` with the ports of `mod` on net `net`, in port order.
   void PortsOnNet(mod_T* mod, uint32_t net, std::vector<node_T*>* ports);
 
+  // A module of up to kSmallPorts ports (most of them) is searched and
+  // asked by net by a walk of its ports, which costs less than a hash; a
+  // larger one has its ports in the name table and by net. Callers that
+  // walk a module's ports on a net more than once use it to choose too.
+  static const int32_t kSmallPorts = 16;
+  static bool IsSmall(const mod_T* mod) { return mod->ports->Count() <= kSmallPorts; }
+
   // `mod`'s port list, in port order.
   velmo::MEM_FP* PortsInOrder(mod_T* mod) {
     mod->ports->Sort();
@@ -99,12 +106,6 @@ class NetlistIndex_T {
   const std::vector<mod_T*>& ModulesInOrder() { return order.InOrder(); }
 
  private:
-  // A module of up to kSmallPorts ports (most of them) is searched and
-  // asked by net by a walk of its ports, which costs less than a hash; a
-  // larger one has its ports in the name table and by net.
-  static const int32_t kSmallPorts = 16;
-  static bool IsSmall(const mod_T* mod) { return mod->ports->Count() <= kSmallPorts; }
-
   node_T* ScanPorts(mod_T* mod, const char* name, size_t length) const;
   void AddPort(mod_T* mod, node_T* port);
   PortsByNet_T::Ports RunOnNet(mod_T* mod, uint32_t net);

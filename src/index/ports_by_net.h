@@ -11,8 +11,8 @@
 // Most runs hold a port or two, and there are many: they keep their ports
 // in one array, each run a range of it with room to grow, so that no run
 // costs an allocation of its own. A run that outgrows its room moves to the
-// array's end with twice the room; the array holds at most about three
-// times the ports.
+// array's end with twice the room; with the rooms runs have left behind,
+// the array holds at most about four times the ports.
 
 #ifndef TAVRIN_INDEX_PORTS_BY_NET_H_
 #define TAVRIN_INDEX_PORTS_BY_NET_H_
