@@ -168,6 +168,8 @@ class OutputFile_T {
   // replaces.
   struct Replacement;
 
+  // Opens a path that does not name standard output: the system half.
+  bool OpenPath(const char* path);
   bool OpenDirect(const char* path);
   bool OpenTemporary(const std::string& target);
   void ForgetTemporary();

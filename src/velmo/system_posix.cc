@@ -372,24 +372,8 @@ struct OutputFile_T::Replacement {
   struct stat old = {};
 };
 
-OutputFile_T::OutputFile_T() : stream(nullptr), ownsStream(false), replacement(nullptr) {}
-
-OutputFile_T::~OutputFile_T() {
-  Discard();
-}
-
-FILE* OutputFile_T::Stream() const {
-  assert(IsOpen());
-  return stream;
-}
-
-bool OutputFile_T::Open(const char* path) {
-  assert(stream == nullptr && replacement == nullptr);
-  if (NamesStandardOutput(path)) {
-    stream = stdout;
-    ownsStream = false;
-    return true;
-  }
+// A path other than standard output's (see Open).
+bool OutputFile_T::OpenPath(const char* path) {
   struct stat info = {};
   const bool exists = stat(path, &info) == 0;
   if (exists && !S_ISREG(info.st_mode))
@@ -542,16 +526,6 @@ bool OutputFile_T::Commit() {
   delete replacement;
   replacement = nullptr;
   return renamed;
-}
-
-void OutputFile_T::Discard() {
-  if (stream != nullptr && ownsStream)
-    fclose(stream);
-  else if (stream != nullptr)
-    fflush(stream);
-  stream = nullptr;
-  if (replacement != nullptr)
-    ForgetTemporary();
 }
 
 void OutputFile_T::RemovePending() {

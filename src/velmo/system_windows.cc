@@ -375,24 +375,8 @@ BOOL WINAPI HoldEvent(DWORD) {
 
 }  // namespace
 
-OutputFile_T::OutputFile_T() : stream(nullptr), ownsStream(false), replacement(nullptr) {}
-
-OutputFile_T::~OutputFile_T() {
-  Discard();
-}
-
-FILE* OutputFile_T::Stream() const {
-  assert(IsOpen());
-  return stream;
-}
-
-bool OutputFile_T::Open(const char* path) {
-  assert(stream == nullptr && replacement == nullptr);
-  if (NamesStandardOutput(path)) {
-    stream = stdout;
-    ownsStream = false;
-    return true;
-  }
+// A path other than standard output's (see Open).
+bool OutputFile_T::OpenPath(const char* path) {
   const FileId_T id = IdOfPath(path);
   if (id.exists && !id.regular)
     return OpenDirect(path);
@@ -545,16 +529,6 @@ bool OutputFile_T::Commit() {
   delete replacement;
   replacement = nullptr;
   return renamed;
-}
-
-void OutputFile_T::Discard() {
-  if (stream != nullptr && ownsStream)
-    fclose(stream);
-  else if (stream != nullptr)
-    fflush(stream);
-  stream = nullptr;
-  if (replacement != nullptr)
-    ForgetTemporary();
 }
 
 // The system deletes the temporary file when the process ends.
