@@ -9,21 +9,29 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "scratch_file.h"
 #include "velmo/csv_inf.h"
 
 namespace {
 
-// A stream holding `bytes`, closed with the object.
+// A stream holding `bytes`, closed with the object. A scratch file of its
+// own, not tmpfile(): the Windows C runtime makes those in the drive's root,
+// where a test run in parallel with others may find no room for one.
 class Stream {
  public:
-  explicit Stream(const std::string& bytes) : file(tmpfile()) {
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    rewind(file);
+  explicit Stream(const std::string& bytes) : scratch(bytes), file(fopen(scratch.path(), "rb")) {
+    EXPECT_NE(nullptr, file) << scratch.path();
   }
-  ~Stream() { fclose(file); }
+  ~Stream() {
+    if (file != nullptr)
+      fclose(file);
+  }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
   FILE* get() const { return file; }
 
  private:
+  ScratchFile scratch;
   FILE* file;
 };
 
@@ -32,6 +40,8 @@ class Stream {
 // than ReadFirstItem keeps or holds a byte above 0x7F.
 std::string AsTheReaderReadsIt(const std::string& bytes, bool utf8) {
   Stream stream(bytes);
+  if (stream.get() == nullptr)
+    return "<no stream>";
   velmo::ReadOptions options;
   options.messages = nullptr;
   options.stream = stream.get();
@@ -54,6 +64,8 @@ std::string AsTheReaderReadsIt(const std::string& bytes, bool utf8) {
 
 std::string AsFirstItem(const std::string& bytes, bool utf8) {
   Stream stream(bytes);
+  if (stream.get() == nullptr)
+    return "<no stream>";
   velmo::FirstItem_T item = velmo::ReadFirstItem(stream.get(), utf8);
   switch (item.kind) {
     case velmo::FirstItem_T::kNone:
@@ -136,6 +148,7 @@ TEST(ReadFirstItem, StopsAtTheItem) {
   std::string bytes = "#node,N\n";
   bytes += std::string(1 << 20, 'x');
   Stream stream(bytes);
+  ASSERT_NE(nullptr, stream.get());
   velmo::FirstItem_T item = velmo::ReadFirstItem(stream.get(), false);
   EXPECT_EQ(velmo::FirstItem_T::kShort, item.kind);
   EXPECT_LE(ftell(stream.get()), 4096);
