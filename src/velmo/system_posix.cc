@@ -29,21 +29,28 @@ namespace {
 // The temporary file of the open output, for the handlers below.
 const char* volatile pendingPath = nullptr;
 
+// The timers and the user signals. A fuzzing build runs the program inside
+// the fuzzing engine's process, whose timeouts and controls are these
+// signals: there they stay the engine's.
+#if defined(TAVRIN_FUZZING)
+#define VELMO_TIMER_AND_USER_SIGNALS
+#else
+#define VELMO_TIMER_AND_USER_SIGNALS SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+#endif
+
 // Every signal whose default action ends the process and that a handler
 // may catch: the interrupts and requests to stop, the timers and limits,
 // and the faults of a crash (which the sanitizers catch themselves).
-const int kFatalSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                             SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+const int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, VELMO_TIMER_AND_USER_SIGNALS
 #if !defined(TAVRIN_SANITIZED)
-                             SIGABRT, SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,
+                             SIGABRT, SIGSEGV, SIGBUS, SIGFPE,  SIGILL,
 #endif
 };
 const size_t kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
 // The signals held back across the steps that create, name or commit the
 // temporary file: those that come from outside the process.
-const int kHeldSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
-                            SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+const int kHeldSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, VELMO_TIMER_AND_USER_SIGNALS};
 struct sigaction savedActions[kSignalCount];
 bool handled[kSignalCount];
 
