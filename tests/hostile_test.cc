@@ -33,6 +33,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -197,6 +198,27 @@ std::vector<std::string> CrowdedNames(size_t count) {
       names.push_back(name);
   }
   return names;
+}
+
+// `count` nets N000000... of one pin each, the pin `pinOf(k)` (part, pin)
+// of net k, and one table written as a pin table with a column for each
+// pin's part: a row, and a line, for each pin. Bounded at 3 s.
+void PinTableOfNetsOfOnePin(const ScratchDir& dir, Expectation& e, int count,
+                            const std::function<std::pair<std::string, std::string>(int)>& pinOf) {
+  std::string log;
+  std::string list = "#list";
+  e.output = "part,pin,net\n";
+  for (int k = 0; k < count; ++k) {
+    const std::pair<std::string, std::string> pin = pinOf(k);
+    const std::string net = Numbered("N", k, 6);
+    log += "#node," + net + "\n#con," + pin.first + "," + pin.second + "\n";
+    list += "," + pin.first;
+    e.output += pin.first + "," + pin.second + "," + net + "\n";
+  }
+  WriteFile(dir / "in.csv", log + list + "\n");
+  e.args = {"--format", "pins", "in.csv", "out.csv"};
+  e.messages = Convert();
+  e.seconds = 3;
 }
 
 const std::vector<HostileCase>& Cases() {
@@ -371,20 +393,9 @@ const std::vector<HostileCase>& Cases() {
          // A row that clears or looks through every column's cell costs the
          // rows times the columns, although the pin table writes one line a
          // row: about 30 s; 0.3 s in linear time.
-         const int parts = 100000;
-         std::string log;
-         std::string list = "#list";
-         e.output = "part,pin,net\n";
-         for (int k = 0; k < parts; ++k) {
-           const std::string part = Numbered("R", k, 6);
-           log += "#node," + Numbered("N", k, 6) + "\n#con," + part + ",1\n";
-           list += "," + part;
-           e.output += part + ",1," + Numbered("N", k, 6) + "\n";
-         }
-         WriteFile(dir / "in.csv", log + list + "\n");
-         e.args = {"--format", "pins", "in.csv", "out.csv"};
-         e.messages = Convert();
-         e.seconds = 3;
+         PinTableOfNetsOfOnePin(dir, e, 100000, [](int k) {
+           return std::make_pair(Numbered("R", k, 6), std::string("1"));
+         });
        }},
       {"pin_table_of_a_100k_pin_part_named_in_100k_columns",
        [](const ScratchDir& dir, Expectation& e) {
@@ -393,19 +404,9 @@ const std::vector<HostileCase>& Cases() {
          // and give no line; walking its pins again for each of them, or
          // looking through every column for each row, costs the square of
          // the pins: about a minute; 0.25 s in linear time.
-         const int pins = 100000;
-         std::string log;
-         std::string list = "#list";
-         e.output = "part,pin,net\n";
-         for (int k = 0; k < pins; ++k) {
-           log += "#node," + Numbered("N", k, 6) + "\n#con,U," + Numbered("P", k, 6) + "\n";
-           list += ",U";
-           e.output += "U," + Numbered("P", k, 6) + "," + Numbered("N", k, 6) + "\n";
-         }
-         WriteFile(dir / "in.csv", log + list + "\n");
-         e.args = {"--format", "pins", "in.csv", "out.csv"};
-         e.messages = Convert();
-         e.seconds = 3;
+         PinTableOfNetsOfOnePin(dir, e, 100000, [](int k) {
+           return std::make_pair(std::string("U"), Numbered("P", k, 6));
+         });
        }},
       {"200k_part_names_crowding_the_unseeded_name_index",
        [](const ScratchDir& dir, Expectation& e) {

@@ -28,15 +28,28 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "words are read little-
 #endif
 
 // The number of zero bits below the lowest set bit. REQUIRES: x != 0.
+inline int CountTrailingZeros32(uint32_t x);
+inline int CountTrailingZeros64(uint64_t x);
+
+namespace bits_detail {
+
+// The plain form of both: a bit at a time.
+template <typename Word>
+int CountTrailingZerosPlain(Word x) {
+  int count = 0;
+  for (; (x & 1) == 0; x >>= 1)
+    ++count;
+  return count;
+}
+
+}  // namespace bits_detail
+
 inline int CountTrailingZeros32(uint32_t x) {
   assert(x != 0);
 #if VELMO_BUILTINS
   return __builtin_ctz(x);
 #else
-  int count = 0;
-  for (; (x & 1) == 0; x >>= 1)
-    ++count;
-  return count;
+  return bits_detail::CountTrailingZerosPlain(x);
 #endif
 }
 
@@ -45,10 +58,7 @@ inline int CountTrailingZeros64(uint64_t x) {
 #if VELMO_BUILTINS
   return __builtin_ctzll(x);
 #else
-  int count = 0;
-  for (; (x & 1) == 0; x >>= 1)
-    ++count;
-  return count;
+  return bits_detail::CountTrailingZerosPlain(x);
 #endif
 }
 
