@@ -32,14 +32,19 @@ of looking up and adding many distinct names.
 
 Explosive mode (--explosive SHAPE --size N) writes one of the inputs whose
 cost explodes in a careless engine, N being its size (list-growing,
-wide-table, crowded-names and one-net-batches are hostile end-to-end tests
-too, at one size each; crowded-names chooses the same names as the test):
+list-excluded, wide-table, crowded-names and one-net-batches are hostile
+end-to-end tests too, at one size each; crowded-names chooses the same names
+as the test):
 
   list-growing     a part U gains a pin on a net of its own before each of N
                    tables of a one-pin part R on U's first net: each table is
                    two lines, but one that looks at all of U's pins costs N^2.
   list-nets        N nets of one one-pin part each, then N #list records that
                    name no part: tables that cost the whole model each.
+  list-excluded    a part B of N pins on the net G, which #nolist excludes,
+                   then N tables of B: each is its header alone, but one that
+                   walks all of B's pins to find none that starts a row costs
+                   N^2.
   wide-table       one #list naming one part N times: a table of N columns
                    and no rows (its net is in #nolist); memory per column.
   crowded-names    N part names crafted against the part-name index's hash as
@@ -507,6 +512,19 @@ def write_list_nets(out, n):
     return 3 * n, "%d nets, %d tables naming no part" % (n, n)
 
 
+def write_list_excluded(out, n):
+    width = len(str(n))
+    out.write("#node,G\n")
+    lines = 1
+    for k in range(0, n, 8):
+        out.write("#con," + ",".join("B,P%0*d" % (width, j) for j in range(k, min(n, k + 8))) + "\n")
+        lines += 1
+    out.write("#nolist,G\n")
+    for k in range(n):
+        out.write("#list,B\n")
+    return lines + 1 + n, "%d tables of a part of %d pins on an excluded net" % (n, n)
+
+
 def write_wide_table(out, n):
     out.write("#node,G\n#con,U,1\n#nolist,G\n#list" + ",U" * n + "\n")
     return 4, "a table of %d columns" % n
@@ -567,7 +585,7 @@ def write_colliding_nets(out, n, plain, seed):
         n, "random" if plain else "colliding", len(nets[0]))
 
 
-EXPLOSIVE = ("list-growing", "list-nets", "wide-table", "crowded-names",
+EXPLOSIVE = ("list-growing", "list-nets", "list-excluded", "wide-table", "crowded-names",
              "one-net-batches", "colliding-nets")
 
 
@@ -576,6 +594,8 @@ def write_explosive(out, shape, n, plain, seed):
         return write_list_growing(out, n)
     if shape == "list-nets":
         return write_list_nets(out, n)
+    if shape == "list-excluded":
+        return write_list_excluded(out, n)
     if shape == "wide-table":
         return write_wide_table(out, n)
     if shape == "crowded-names":

@@ -7,7 +7,7 @@
 # Settings (environment):
 #   SIZES="1000 3000 10000 30000 100000"  generated boards, by part count
 #   HOSTILE="10000 20000 40000"           hostile inputs, by distinct names
-#   EXPLOSIVE="list-growing list-nets wide-table crowded-names
+#   EXPLOSIVE="list-growing list-nets list-excluded wide-table crowded-names
 #              one-net-batches colliding-nets"   explosive shapes (see
 #                                         gen_netlist.py), each at doubling sizes
 #   EXPLOSIVE_SCALE=1                     multiplies each shape's first size
@@ -43,7 +43,7 @@ if [ -n "${CONV:-}" ]; then
 fi
 : "${SIZES=1000 3000 10000 30000 100000}"
 : "${HOSTILE=10000 20000 40000}"
-: "${EXPLOSIVE=list-growing list-nets wide-table crowded-names one-net-batches colliding-nets}"
+: "${EXPLOSIVE=list-growing list-nets list-excluded wide-table crowded-names one-net-batches colliding-nets}"
 : "${EXPLOSIVE_SCALE:=1}" "${EXPLOSIVE_STEPS:=3}"
 : "${REAL:=1}" "${SCALED:=1}" "${SCALED_MAX_BYTES:=0}"
 : "${DATA:=$root/../shared/data/netlists}"
@@ -139,6 +139,7 @@ first_size() {
   case $1 in
     list-growing) echo 5000 ;;
     list-nets) echo 50000 ;;
+    list-excluded) echo 20000 ;;
     wide-table) echo 250000 ;;
     crowded-names) echo 25000 ;;
     one-net-batches) echo 10000 ;;

@@ -72,9 +72,9 @@ bool TakeValuedOption(int argc, char** argv, int* i, CommandLine_T* line) {
   }
   if (TakesValue(argc, argv, i, "--format", &value, &typed)) {
     if (value != nullptr && strcmp(value, "list") == 0)
-      line->pins = false;
+      line->format = Format::kList;
     else if (value != nullptr && strcmp(value, "pins") == 0)
-      line->pins = true;
+      line->format = Format::kPins;
     else
       Decide(line, CommandLine_T::kBadValue, typed);
     return true;

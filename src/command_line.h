@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "format.h"
+
 struct CommandLine_T {
   enum Action {
     kConvert,    // convert, when there are exactly two paths
@@ -34,9 +36,8 @@ struct CommandLine_T {
   // --max-entries N: the most connected modules on an "#all_list" port
   // line; 0 lists them all.
   int32_t maxEntries = 5;
-  // --format pins (the last --format given): every request writes the pin
-  // table instead of the connection list.
-  bool pins = false;
+  // --format list|pins (the last one given): what the requests write.
+  Format format = Format::kList;
   // -q, --quiet: no banner and no progress line.
   bool quiet = false;
   // --bom: read the input as UTF-8 and begin the output with a UTF-8

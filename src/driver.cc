@@ -98,7 +98,7 @@ int Convert(const CommandLine_T& line, velmo::Printf_T* say) {
       break;
   }
   Inf_T inf(RunSettings_T{inPath, outPath, messages, line.utf8 || line.bom, line.maxEntries,
-                          line.pins, line.quiet, line.bom});
+                          line.format, line.quiet, line.bom});
   const bool read = inf.IsOpen();
   int status = read ? 0 : kStatusFailure;
   inf.Run();

@@ -19,7 +19,7 @@ Inf_T::Inf_T(const RunSettings_T& settings)
   say.SetStream(messages);
   bool outOpen = output.Open(settings.outPath);
   SetListMax(settings.listMax);
-  SetPinTable(settings.pins);
+  SetFormat(settings.format);
   velmo::ReadOptions read;
   read.messages = settings.messages;
   read.utf8 = settings.utf8;

@@ -20,7 +20,7 @@ struct RunSettings_T {
   FILE* messages;       // where every console message goes
   bool utf8;            // read the input as UTF-8
   int32_t listMax;      // entries on an "#all_list" port line (0: all)
-  bool pins;            // the requests write the pin table
+  Format format;        // what the requests write
   bool quiet;           // no progress line
   bool bom;             // the output begins with a UTF-8 byte-order mark
 };

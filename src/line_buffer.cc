@@ -28,17 +28,6 @@ constexpr StopBytes kStops = MakeStopBytes();
 
 }  // namespace
 
-const char kPinTableHeader[] = "part,pin,net\n";
-
-void AddPinLine(LineBuffer_T* line, const char* part, const char* pin, const char* net) {
-  line->AddField(part);
-  line->Add(",", 1);
-  line->AddField(pin);
-  line->Add(",", 1);
-  line->AddField(net);
-  line->Add("\n", 1);
-}
-
 size_t PlainLength(const char* name) {
   size_t size = 0;
   while (!kStops.at[static_cast<unsigned char>(name[size])])

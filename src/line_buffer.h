@@ -113,12 +113,6 @@ class LineBuffer_T {
   size_t capacity;
 };
 
-// The first line of every table of the pin table format (--format pins).
-extern const char kPinTableHeader[];
-
-// Appends a line of the pin table: the three names as CSV fields.
-void AddPinLine(LineBuffer_T* line, const char* part, const char* pin, const char* net);
-
 // True when `name` holds a comma or a double quote.
 bool NeedsQuotes(const char* name);
 

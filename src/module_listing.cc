@@ -1,29 +1,10 @@
-// "#all_list": the per-module connection listing.
-//
-//   #module,U1
-//   ,#port,1,N1,R5.2,U2.3
-//
-// One module line per module in name order, then one line per port with its
-// net and the other modules of the port's batch, each with its first port
-// on that net. After `listMax` entries (0: no limit) the line ends with the
-// cut-off mark, even when nothing more was left out: a comma and the wave
-// dash, in Shift-JIS (81 60) or, when the input is read as UTF-8, in UTF-8
-// (E3 80 9C, U+301C).
-//
-// As a pin table (--format pins) it is every port in the same order, a line
-// each with its module and net, and no entries:
-//
-//   part,pin,net
-//   U1,1,N1
+#include "module_listing.h"
 
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "index/module_walk.h"
-#include "line_buffer.h"
-#include "net_csv_inf.h"
 #include "velmo/none.h"
 
 using velmo::MEM_FP;
@@ -34,91 +15,35 @@ namespace {
 const char kShiftJisCutOffMark[] = ",\x81\x60";
 const char kUtf8CutOffMark[] = ",\xE3\x80\x9C";
 
-// Lines are gathered into pieces of about this size before they go to Put.
+// Lines are gathered into pieces of about this size before they go out.
 const size_t kPieceBytes = size_t{64} * 1024;
 
 // About the size of a batch entry ("MODULE.PORT" and a comma), to make room
 // for the listing's texts at once.
 const size_t kEntryBytes = 16;
 
-// What one batch shows on its port lines, formatted once per listing: its
-// net as a field and a comma, then the entries of its first members joined
-// by commas. Every port of a batch shares its member list and net, so all
-// its lines list the same modules with the same connecting ports; only the
-// line's own module is left out, so the first listMax + 1 members are all a
-// line can show, and a line is at most two pieces of this text.
-//
-// An entry is "MODULE.PORT", or the module alone when it has no port on the
-// net (all its pairs in the batch were duplicates). A batch's entries are
-// numbered from `firstEntry` in the listing's arrays of entry members and
-// entry ends; each entry after the first begins just after the comma that
-// ends the one before.
-struct FormattedBatch_T {
-  size_t text;         // where its text begins in the listing's texts
-  uint32_t netLength;  // its net field and comma
-  uint32_t entryCount;
-  size_t firstEntry;
-};
+}  // namespace
 
-// The state of one listing. Every batch is formatted up front, in batch
-// order, so that a port line finds its batch by number, and the members a
-// line looks through lie side by side.
-class Listing_T {
- public:
-  Listing_T(NetlistIndex_T* netlist, int32_t listMax, const char* mark)
-      : index(netlist),
-        shown(listMax == 0 ? SIZE_MAX : static_cast<size_t>(listMax) + 1),
-        mostEntries(listMax == 0 ? SIZE_MAX : static_cast<size_t>(listMax)),
-        cutOffMark(mark),
-        cutOffLength(strlen(mark)),
-        nameLengths(netlist->Modules().size(), kUnmeasured) {
-    const BatchLog_T& log = netlist->Batches();
-    const size_t entries = log.MemberCount(shown);
-    texts.Reserve(log.NetBytes() + log.Count() + entries * kEntryBytes);
-    batches.reserve(log.Count());
-    entryMembers.resize(entries);
-    entryEnds.resize(entries);
-    for (const batch_T* batch : log.All())
-      Format(batch);
-    assert(nextEntry == entries);
-  }
+ModuleListing_T::ModuleListing_T(NetlistIndex_T* netlist, int32_t listMax, bool utf8)
+    : index(netlist),
+      shown(listMax == 0 ? SIZE_MAX : static_cast<size_t>(listMax) + 1),
+      mostEntries(listMax == 0 ? SIZE_MAX : static_cast<size_t>(listMax)),
+      cutOffMark(utf8 ? kUtf8CutOffMark : kShiftJisCutOffMark),
+      cutOffLength(strlen(cutOffMark)),
+      nameLengths(netlist->Modules().size(), kUnmeasured) {
+  assert(listMax >= 0);
+  const size_t entries = netlist->MemberCount(shown);
+  const uint32_t count = netlist->BatchCount();
+  texts.Reserve(netlist->NetBytes() + count + entries * kEntryBytes);
+  batches.reserve(count);
+  entryMembers.resize(entries);
+  entryEnds.resize(entries);
+  for (uint32_t number = 0; number < count; ++number)
+    Format(netlist->Batch(number));
+  assert(nextEntry == entries);
+}
 
-  // The line of `mod` itself, appended to `out`.
-  void WriteModuleLine(const mod_T* mod, LineBuffer_T* out);
-
-  // The line of `port`, a port of `mod`, appended to `out`.
-  void WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out);
-
- private:
-  static constexpr size_t kUnmeasured = SIZE_MAX - 1;
-
-  // The length of `mod`'s name written as it stands, or SIZE_MAX when it
-  // is written quoted; measured once per listing, as a module is among the
-  // entries of many batches.
-  size_t NameLength(const mod_T* mod) {
-    size_t& length = nameLengths[mod->id];
-    if (length == kUnmeasured)
-      length = PlainLength(mod->name->Get());
-    return length;
-  }
-
-  void Format(const batch_T* batch);
-  void AddEntry(const mod_T* member, const node_T* connecting, bool first);
-
-  NetlistIndex_T* index;
-  std::vector<FormattedBatch_T> batches;     // by batch number
-  std::vector<const mod_T*> entryMembers;    // by entry
-  std::vector<size_t> entryEnds;             // by entry: where its text ends
-  size_t nextEntry = 0;                      // the first entry not yet formatted
-  LineBuffer_T texts;
-  size_t shown;                     // members formatted per batch
-  size_t mostEntries;               // on one line (SIZE_MAX: no limit)
-  const char* cutOffMark;
-  size_t cutOffLength;
-  std::vector<size_t> nameLengths;  // by module id
-};
-
-void Listing_T::Format(const batch_T* source) {
+void ModuleListing_T::Format(const batch_T* source) {
   FormattedBatch_T batch{texts.Length(), 0, 0, nextEntry};
   if (source->plainNet)
     texts.Add(source->net->Get(), source->netLength);
@@ -143,7 +68,7 @@ void Listing_T::Format(const batch_T* source) {
 
 // The entry of `member`, through `connecting` (NONE: the module alone),
 // after a comma unless it is the `first`.
-void Listing_T::AddEntry(const mod_T* member, const node_T* connecting, bool first) {
+void ModuleListing_T::AddEntry(const mod_T* member, const node_T* connecting, bool first) {
   const char* name = member->name->Get();
   const char* port = connecting == NONE ? nullptr : connecting->port->Get();
   const size_t nameLength = NameLength(member);
@@ -168,7 +93,7 @@ void Listing_T::AddEntry(const mod_T* member, const node_T* connecting, bool fir
   }
 }
 
-void Listing_T::WriteModuleLine(const mod_T* mod, LineBuffer_T* out) {
+void ModuleListing_T::WriteModuleLine(const mod_T* mod, LineBuffer_T* out) {
   const char* name = mod->name->Get();
   const size_t nameLength = NameLength(mod);
   if (nameLength == SIZE_MAX) {
@@ -183,7 +108,7 @@ void Listing_T::WriteModuleLine(const mod_T* mod, LineBuffer_T* out) {
   line.Add('\n');
 }
 
-void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out) {
+void ModuleListing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T* out) {
   const char* name = port->port->Get();
   const size_t nameLength = PlainLength(name);
   if (nameLength == SIZE_MAX) {
@@ -233,66 +158,21 @@ void Listing_T::WritePortLine(const mod_T* mod, const node_T* port, LineBuffer_T
   line.Add('\n');
 }
 
-}  // namespace
-
-namespace {
-
-// The listing as a pin table, into `out`, handed to `put` a piece at a time.
-template <typename Put>
-void WritePinTable(NetlistIndex_T* index, LineBuffer_T* out, Put put) {
-  out->Add(kPinTableHeader);
+void ModuleListing_T::Write(TextSink_T* sink) {
+  LineBuffer_T out;
   ModuleWalk_T walk(index->ModulesInOrder(), true);
   mod_T* mod;
   node_T* const* ports;
   size_t count;
-  LineBuffer_T part;
   while (walk.Next(&mod, &ports, &count)) {
-    part.Clear();
-    part.AddField(mod->name->Get());
-    for (size_t i = 0; i < count; ++i) {
-      out->Add(part.Data(), part.Length());
-      out->Add(",", 1);
-      out->AddField(ports[i]->port->Get());
-      out->Add(",", 1);
-      const batch_T* batch = index->Batches().Of(ports[i]->batch);
-      if (batch->plainNet)
-        out->Add(batch->net->Get(), batch->netLength);
-      else
-        out->AddField(batch->net->Get());
-      out->Add("\n", 1);
-    }
-    if (out->Length() >= kPieceBytes) {
-      put(out->Get());
-      out->Clear();
-    }
-  }
-  if (!out->Empty())
-    put(out->Get());
-}
-
-}  // namespace
-
-void NetCsvInf_T::DoAllList(velmo::CsvInf_T* csv) {
-  if (pinTable) {
-    LineBuffer_T out;
-    WritePinTable(&index, &out, [this](const char* text) { Put(text); });
-    return;
-  }
-  Listing_T listing(&index, listMax, csv->ReadsUtf8() ? kUtf8CutOffMark : kShiftJisCutOffMark);
-  LineBuffer_T out;
-  ModuleWalk_T walk(index.ModulesInOrder(), true);
-  mod_T* mod;
-  node_T* const* ports;
-  size_t count;
-  while (walk.Next(&mod, &ports, &count)) {
-    listing.WriteModuleLine(mod, &out);
+    WriteModuleLine(mod, &out);
     for (size_t i = 0; i < count; ++i)
-      listing.WritePortLine(mod, ports[i], &out);
+      WritePortLine(mod, ports[i], &out);
     if (out.Length() >= kPieceBytes) {
-      Put(out.Get());
+      sink->Put(out.Get());
       out.Clear();
     }
   }
   if (!out.Empty())
-    Put(out.Get());
+    sink->Put(out.Get());
 }

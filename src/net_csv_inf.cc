@@ -44,7 +44,7 @@ NetCsvInf_T::NetCsvInf_T()
       pending(NONE),
       noList(new MEM_FP(key)),
       listMax(5),
-      pinTable(false),
+      writer(MakeRequestWriter(Format::kList)),
       readNetlistRecord(false),
       readRequest(false),
       tableCount(0),
@@ -71,7 +71,8 @@ NetCsvInf_T::~NetCsvInf_T() {
   }
   // The pending batch goes with the others, uncommitted: nothing is
   // committed at the end of a run.
-  for (batch_T* batch : index.Batches().All()) {
+  for (uint32_t number = 0; number < index.BatchCount(); ++number) {
+    batch_T* batch = index.Batch(number);
     delete batch->net;
     delete batch->members;
     delete batch;
@@ -85,13 +86,12 @@ NetCsvInf_T::~NetCsvInf_T() {
 void NetCsvInf_T::Put(const char*) {}
 
 void NetCsvInf_T::ReadRecords(velmo::CsvInf_T* csv) {
-  while (csv->ReadRecord() != -1) {
-    if (csv->ItemCount() > 0 && csv->GetItem(0) != NONE)
-      Dispatch(csv);
-  }
+  while (csv->ReadRecord() != -1)
+    Dispatch(csv);
 }
 
 void NetCsvInf_T::Dispatch(velmo::CsvInf_T* csv) {
+  // An empty record, or one whose first item is empty, is no command.
   const char* word = csv->GetItem(0);
   if (word == NONE)
     return;
@@ -176,7 +176,7 @@ void NetCsvInf_T::OpenBatch() {
   pending = new batch_T;
   pending->net = new sChar(netName->Get(), netLength);
   pending->members = new MEM_FP(key);
-  pending->number = static_cast<uint32_t>(index.Batches().Count());
+  pending->number = index.BatchCount();
   pending->netLength = static_cast<uint32_t>(netLength);
   pending->plainNet = netPlain;
   index.AddBatch(pending);
@@ -227,4 +227,8 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
       csv->Error("port duplicate error.(#con)", i);
     moduleIndex = -1;
   }
+}
+
+void NetCsvInf_T::DoAllList(velmo::CsvInf_T* csv) {
+  writer->Listing(&index, listMax, csv->ReadsUtf8(), this);
 }

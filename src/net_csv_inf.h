@@ -17,9 +17,13 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "format.h"
 #include "index/netlist_index.h"
 #include "index/records.h"
+#include "request_writer.h"
+#include "text_sink.h"
 #include "velmo/csv_inf.h"
 #include "velmo/mem_fp.h"
 #include "velmo/schar.h"
@@ -32,7 +36,7 @@ enum class Command { kNode, kCon, kList, kNoList, kAllList, kNone };
 // other text.
 Command CommandOf(const char* word, size_t length);
 
-class NetCsvInf_T {
+class NetCsvInf_T : public TextSink_T {
  public:
   NetCsvInf_T();
   virtual ~NetCsvInf_T();
@@ -40,8 +44,9 @@ class NetCsvInf_T {
   NetCsvInf_T(const NetCsvInf_T&) = delete;
   NetCsvInf_T& operator=(const NetCsvInf_T&) = delete;
 
-  // Writes `text` to the output. The engine's own version writes nothing.
-  virtual void Put(const char* text);
+  // Writes `text` to the output: every request's text goes through it. The
+  // engine's own version writes nothing.
+  void Put(const char* text) override;
 
   // The most connected-module entries on one "#all_list" port line, after
   // which the cut-off mark is written; 0: no limit and no mark. 5 unless
@@ -51,9 +56,8 @@ class NetCsvInf_T {
     listMax = entries;
   }
 
-  // Whether the requests write the pin table (a "part,pin,net" line for
-  // each pin they show) instead of the connection list. False unless set.
-  void SetPinTable(bool pins) { pinTable = pins; }
+  // The format the requests write in; the connection list unless set.
+  void SetFormat(Format format) { writer = MakeRequestWriter(format); }
 
   // Whether a record of a command word was read, and one of "#list" or
   // "#all_list": a run without them has converted nothing.
@@ -103,7 +107,7 @@ class NetCsvInf_T {
   batch_T* pending;           // the pending batch, NONE until a port is made
   velmo::MEM_FP* noList;      // dmy_T, ascending by name, owned
   int32_t listMax;            // entries on one "#all_list" port line
-  bool pinTable;              // requests write the pin table
+  std::unique_ptr<RequestWriter_T> writer;  // of the run's format
   bool readNetlistRecord;     // see ReadNetlistRecord()
   bool readRequest;
   uint32_t tableCount;        // "#list" tables begun; each one's number

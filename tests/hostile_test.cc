@@ -12,8 +12,9 @@
 //
 // The explosive cases are inputs whose cost grows much faster than their
 // size in a careless engine: a table after every pin of a growing part, a
-// table of a million columns, part names that crowd one run of the name
-// index's slots, and one part's pins on one net named again for each pin.
+// table of a million columns, tables of a part whose every pin is on an
+// excluded net, part names that crowd one run of the name index's slots,
+// and one part's pins on one net named again for each pin.
 // Each bounds the wall time of the whole run, and where memory is what
 // grows, its address space. The bounds are guards, not speed targets: sizes
 // and bounds are chosen so that an engine whose cost explodes misses them by
@@ -367,6 +368,30 @@ const std::vector<HostileCase>& Cases() {
          for (int k = 0; k < pins; ++k)
            e.output += "#netname,R0\nN0,1,U,0\n";
          e.seconds = 2;
+       }},
+      {"80k_tables_of_a_part_whose_every_pin_is_on_an_excluded_net",
+       [](const ScratchDir& dir, Expectation& e) {
+         // A part B of 80,000 pins on the net G, which "#nolist" excludes,
+         // then 80,000 tables of B: each writes its header alone. An engine
+         // that walks all of B's pins for each table (to find none that
+         // starts a row) costs the square of the pins: 28 s when the case
+         // was added; 0.08 s in linear time.
+         const int pins = 80000;
+         std::string log = "#node,G\n";
+         for (int k = 0; k < pins; k += 8) {
+           log += "#con";
+           for (int j = k; j < k + 8; ++j)
+             log += ",B," + Numbered("P", j, 5);
+           log += "\n";
+         }
+         log += "#nolist,G\n";
+         for (int k = 0; k < pins; ++k)
+           log += "#list,B\n";
+         WriteFile(dir / "in.csv", log);
+         e.messages = Convert();
+         for (int k = 0; k < pins; ++k)
+           e.output += "#netname,B\n";
+         e.seconds = 1;
        }},
       {"table_of_a_million_columns",
        [](const ScratchDir& dir, Expectation& e) {

@@ -2,8 +2,10 @@
 # The layers of the source: includes go one way (driver -> engine -> index
 # -> velmo), the engine's model does not include its writers, the index
 # layer's machinery (prefetching, the walk's group width, the keyed name
-# table) is named nowhere above it, and every function of the engine, the
-# index layer and the library fits on a screen.
+# table, the batch log, the choice between walking a module and its table)
+# is named nowhere above it, the output format is chosen in one place, and
+# every function of the engine, the index layer and the library fits on a
+# screen.
 #
 #   tests/layers_test.sh SOURCE_DIR
 set -euo pipefail
@@ -18,7 +20,7 @@ fail() {
 includes() { sed -nE 's/^#include "([^"]+)".*/\1/p' "$1"; }
 
 driver_headers="command_line.h driver.h inf.h"
-writer_headers="line_buffer.h"
+writer_headers="line_buffer.h list_format.h module_listing.h pin_format.h"
 
 for file in "$src"/velmo/*.h "$src"/velmo/*.cc; do
   for header in $(includes "$file"); do
@@ -47,6 +49,18 @@ done
 if grep -n -i -E 'prefetch|kGroupModules|NameTable|KeyedHash|name table' "$src"/*.h "$src"/*.cc; then
   fail "the index layer's machinery is named outside src/index"
 fi
+if grep -n -E 'Batches\(\)|IsSmall|BatchLog_T|OpenBatch_T|kSmallPorts' "$src"/*.h "$src"/*.cc; then
+  fail "the index layer's batch log or its walk-or-table choice is used outside src/index"
+fi
+
+# The format is one value that selects the writers, in one place: nothing
+# else tests it.
+for file in "$src"/*.h "$src"/*.cc; do
+  [[ $(basename "$file") == request_writer.cc ]] && continue
+  if grep -n -E '(==|!=) *Format::|case Format::|switch \(format\)' "$file"; then
+    fail "$file tests the output format; the writer it selects is the one place that may"
+  fi
+done
 
 # Functions of at most this many lines, from the line that opens them to
 # the brace that closes them at the start of a line.

@@ -210,6 +210,19 @@ TEST(NetCsvInf_T, ConnectionTable) {
       {"gathering across batches of one net name",
        "#node,N\n#con,U2,1,R1,1\n#node,N\n#con,U1,1,R1,2\n#list,U1\n",
        "#netname,U1\nN,1,R1,1,R1,2\n", ""},
+      // A column's ports are kept from its first table on: those it gains
+      // later join the next table in port order.
+      {"ports gained after a table",
+       "#node,N\n#con,U1,b,R1,1\n#list,U1\n#node,M\n#con,U1,c,U1,a,R2,1\n#list,U1\n",
+       "#netname,U1\nN,b,R1,1\n#netname,U1\nM,a,R2,1\nN,b,R1,1\nM,c\n", ""},
+      // Ports on an excluded net drop out of the walk; a net excluded after
+      // a table, and ports gained on it later, give no row either.
+      {"net excluded between tables, then more ports",
+       "#node,G\n#con,U1,2,R1,1\n#node,S\n#con,U1,3,R2,1\n#list,U1\n#nolist,G\n#list,U1\n"
+       "#node,G\n#con,U1,1,R3,1\n#node,T\n#con,U1,0,R4,1\n#list,U1\n",
+       "#netname,U1\nG,2,R1,1\nS,3,R2,1\n#netname,U1\nS,3,R2,1\n"
+       "#netname,U1\nT,0,R4,1\nS,3,R2,1\n",
+       ""},
   });
 }
 

@@ -5,12 +5,6 @@
 
 using velmo::NONE;
 
-void BatchLog_T::AddModule(uint32_t id) {
-  assert(id == states.size());
-  static_cast<void>(id);
-  states.push_back(ModuleState{NONE, UINT32_MAX});
-}
-
 void BatchLog_T::Add(batch_T* batch, uint32_t net) {
   assert(batch->number == batches.size());
   assert(net <= batch->number);
@@ -38,24 +32,8 @@ node_T* BatchLog_T::FirstPort(uint32_t number, size_t position) const {
   return firstPorts[firstPortsAt[number] + position];
 }
 
-void BatchLog_T::Join(mod_T* mod) {
-  ModuleState& state = states[mod->id];
-  if (state.joinedIn == openBatch)
-    return;
-  state.joinedIn = openBatch;
-  state.firstInOpen = NONE;
-  joined.push_back(mod);
-}
-
-void BatchLog_T::NotePort(const mod_T* mod, node_T* port) {
-  assert(HasJoined(mod));
-  node_T*& first = states[mod->id].firstInOpen;
-  if (first == NONE || velmo::CompareNames(port->port->Get(), first->port->Get()) < 0)
-    first = port;
-}
-
-void BatchLog_T::Close(const batch_T* batch, const std::vector<mod_T*>& members) {
-  ++openBatch;
+void BatchLog_T::Close(const batch_T* batch, const std::vector<mod_T*>& members,
+                       const OpenBatch_T& open) {
   if (batch == NONE)
     return;
   // Batches are numbered in the order made, and each is closed once, in
@@ -63,5 +41,5 @@ void BatchLog_T::Close(const batch_T* batch, const std::vector<mod_T*>& members)
   assert(batch->number == firstPortsAt.size());
   firstPortsAt.push_back(firstPorts.size());
   for (const mod_T* mod : members)
-    firstPorts.push_back(states[mod->id].firstInOpen);
+    firstPorts.push_back(open.FirstPort(mod));
 }

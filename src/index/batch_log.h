@@ -1,12 +1,11 @@
-// BatchLog_T: the batches of the model, by number, and the open batch.
+// BatchLog_T: the batches of the model, by number.
 //
 // A batch is what the "#con" records between two commits of the open net
 // declare. The log keeps, for every batch, what the listings ask of it: its
 // net's number (batches on nets of one name share it), whether it is the
 // only batch on its net, the bytes of the nets' names, and, once it is
-// closed, the first port of each of its members in member order. For the
-// open batch it keeps which modules have joined it and the first port each
-// of them has made in it.
+// closed, the first port of each of its members in member order. The batch
+// being declared is OpenBatch_T's until it is closed.
 
 #ifndef TAVRIN_INDEX_BATCH_LOG_H_
 #define TAVRIN_INDEX_BATCH_LOG_H_
@@ -16,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "index/open_batch.h"
 #include "index/records.h"
 
 class BatchLog_T {
@@ -23,10 +23,6 @@ class BatchLog_T {
   BatchLog_T() = default;
   BatchLog_T(const BatchLog_T&) = delete;
   BatchLog_T& operator=(const BatchLog_T&) = delete;
-
-  // A new module, with the id `id`. REQUIRES: ids are given from 0 in the
-  // order made.
-  void AddModule(uint32_t id);
 
   // A new batch on the net numbered `net`. REQUIRES: batch->number ==
   // Count(), its netLength is set, and `net` is the number of an earlier
@@ -57,35 +53,19 @@ class BatchLog_T {
   // closed and `position` is below its member count.
   node_T* FirstPort(uint32_t number, size_t position) const;
 
-  // `mod` joins the open batch, once however often it is joined.
-  void Join(mod_T* mod);
-  bool HasJoined(const mod_T* mod) const { return states[mod->id].joinedIn == openBatch; }
-  // `port`, made in the open batch, is a port of `mod`. REQUIRES:
-  // HasJoined(mod).
-  void NotePort(const mod_T* mod, node_T* port);
-  // The modules that joined the open batch, in the order they joined; the
-  // caller may put them in another order before Close().
-  std::vector<mod_T*>* Joined() { return &joined; }
-  // Closes the open batch, `batch` (NONE when it made no port), whose
-  // members are `members`, in member order; the next batch opens.
-  void Close(const batch_T* batch, const std::vector<mod_T*>& members);
+  // Closes the batch `batch` (NONE when the open batch made no port),
+  // whose members are `members`, in member order: the first port each made
+  // in it is taken from `open`. REQUIRES: `open` is still the batch's (not
+  // yet closed), and a batch made is closed once, in the order made.
+  void Close(const batch_T* batch, const std::vector<mod_T*>& members, const OpenBatch_T& open);
 
  private:
-  // What the log keeps of one module, by module id.
-  struct ModuleState {
-    node_T* firstInOpen;  // its first port made in the open batch
-    uint32_t joinedIn;    // the batch it last joined
-  };
-
   std::vector<batch_T*> batches;     // by number
   std::vector<uint32_t> netOf;       // by batch number
   std::vector<uint32_t> batchesOnNet;  // by net number
   size_t netBytes = 0;
   std::vector<node_T*> firstPorts;   // each closed batch's members' first
   std::vector<size_t> firstPortsAt;  // ports, in member order; by number
-  std::vector<ModuleState> states;   // by module id
-  std::vector<mod_T*> joined;        // the open batch's modules
-  uint32_t openBatch = 0;            // the number of joins' batch
 };
 
 #endif  // TAVRIN_INDEX_BATCH_LOG_H_

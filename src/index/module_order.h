@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "index/records.h"
-#include "velmo/keyed_sort.h"
+#include "velmo/name_sort.h"
 #include "velmo/mem_fp.h"
 
 class ModuleOrder_T {
@@ -42,8 +42,7 @@ class ModuleOrder_T {
   std::vector<mod_T*> made;        // by id
   std::vector<uint64_t> prefixes;  // each name's prefix, by id
   std::vector<mod_T*> ordered;     // by name, once asked for
-  std::vector<velmo::Keyed_T> byName;   // room of SortByName
-  std::vector<velmo::Keyed_T> scratch;
+  velmo::NameSort_T byName;       // room of SortByName
 };
 
 #endif  // TAVRIN_INDEX_MODULE_ORDER_H_

@@ -16,10 +16,10 @@ void NetlistIndex_T::AddBatch(batch_T* batch) {
 }
 
 const std::vector<mod_T*>& NetlistIndex_T::CloseBatch(batch_T* batch) {
-  closed.swap(*log.Joined());
-  log.Joined()->clear();
+  closed.swap(*open.Joined());
   order.SortByName(&closed);
-  log.Close(batch, closed);
+  log.Close(batch, closed, open);
+  open.Close();
   return closed;
 }
 
@@ -44,7 +44,9 @@ node_T* NetlistIndex_T::ScanPorts(mod_T* mod, const char* name, size_t length) c
 }
 
 void NetlistIndex_T::AddPort(mod_T* mod, node_T* port) {
-  log.NotePort(mod, port);
+  open.NotePort(mod, port);
+  if (listed.Tracks(mod))
+    listed.Add(mod, port);
   const bool wasSmall = IsSmall(mod);
   mod->key->data = port;
   mod->ports->Append();

@@ -4,11 +4,13 @@
 // one job each:
 // - NameTable_T: a module by name, a port of a large module by name, a
 //   net's first batch by name (a keyed hash table);
-// - BatchLog_T: the batches by number, their nets, the open batch and the
-//   first ports of each batch's members;
+// - BatchLog_T: the batches by number, their nets and the first ports of
+//   each batch's members; OpenBatch_T: the batch being declared;
 // - ModuleOrder_T: the modules in the order made and in name order, built
 //   in bulk when first asked for, never on every insert;
-// - PortsByNet_T: a large module's ports on one net.
+// - PortsByNet_T: a large module's ports on one net;
+// - ListedPorts_T: the ports of a table's column modules that may still
+//   start a row.
 // The front joins them: a new module or port goes into each part that keeps
 // it, and a module's ports on a net come from a walk of a small module or
 // from the table of a large one.
@@ -25,8 +27,10 @@
 #include <vector>
 
 #include "index/batch_log.h"
+#include "index/listed_ports.h"
 #include "index/module_order.h"
 #include "index/name_table.h"
+#include "index/open_batch.h"
 #include "index/ports_by_net.h"
 #include "index/records.h"
 #include "velmo/mem_fp.h"
@@ -63,15 +67,26 @@ class NetlistIndex_T {
   void AddBatch(batch_T* batch);
 
   // `mod` joins the open batch (once, however often it is joined).
-  void Join(mod_T* mod) { log.Join(mod); }
+  void Join(mod_T* mod) { open.Join(mod); }
 
   // The modules that joined since the last call, in name order, each once;
   // `batch` is the batch they form, or NONE when they made no port. The
   // next batch opens. Valid until the next call.
   const std::vector<mod_T*>& CloseBatch(batch_T* batch);
 
-  // The batches: by number, their nets, their members' first ports.
-  const BatchLog_T& Batches() const { return log; }
+  // The batches made (the open one included), numbered from 0 in the order
+  // made.
+  uint32_t BatchCount() const { return static_cast<uint32_t>(log.Count()); }
+  // The batch numbered `number`. REQUIRES: number < BatchCount().
+  batch_T* Batch(uint32_t number) const { return log.Of(number); }
+  // The batch of `port`.
+  batch_T* BatchOf(const node_T* port) const { return log.Of(port->batch); }
+  // The number of `port`'s net: ports on nets of one name share it.
+  uint32_t NetOf(const node_T* port) const { return log.NetOf(port->batch); }
+  // The lengths of the batches' nets, summed.
+  size_t NetBytes() const { return log.NetBytes(); }
+  // The members of the closed batches, each batch counted up to `most`.
+  size_t MemberCount(size_t most) const { return log.MemberCount(most); }
 
   // The first port of `mod`, in port order, on net `net`; NONE when it has
   // none (every pair of it in the batches on that net was a duplicate).
@@ -86,10 +101,22 @@ class NetlistIndex_T {
   // Fills `ports` with the ports of `mod` on net `net`, in port order.
   void PortsOnNet(mod_T* mod, uint32_t net, std::vector<node_T*>* ports);
 
+  // Walks the ports of `mod` that may start a row of a "#list" table, in
+  // port order: each is given to visit(port), but for those on an excluded
+  // net, which excluded(port) tells, and which drop out for good. So a
+  // table walks its columns' ports on excluded nets once, not once per
+  // table. REQUIRES: excluded(port) is true from its first true on (nets
+  // are excluded for the rest of a run); visit() adds no port to `mod`.
+  template <typename Excluded, typename Visit>
+  void WalkRowStarts(mod_T* mod, Excluded excluded, Visit visit) {
+    listed.Walk(mod, [this, mod] { return PortsInOrder(mod); }, excluded, visit);
+  }
+
   // A module of up to kSmallPorts ports (most of them) is searched and
   // asked by net by a walk of its ports, which costs less than a hash; a
-  // larger one has its ports in the name table and by net. Callers that
-  // walk a module's ports on a net more than once use it to choose too.
+  // larger one has its ports in the name table and by net. The index
+  // layer's parts that walk a module's ports on a net more than once use
+  // it to choose too; nothing above the layer asks.
   static const int32_t kSmallPorts = 16;
   static bool IsSmall(const mod_T* mod) { return mod->ports->Count() <= kSmallPorts; }
 
@@ -116,7 +143,9 @@ class NetlistIndex_T {
   NameTable_T names;       // modules, nets, ports of large modules
   ModuleOrder_T order;
   BatchLog_T log;
+  OpenBatch_T open;
   PortsByNet_T byNet;      // large modules' ports by net
+  ListedPorts_T listed;    // column modules' ports that may start a row
   std::vector<mod_T*> closed;  // the last closed batch's modules, by name
 };
 
@@ -124,8 +153,9 @@ template <typename Make>
 mod_T* NetlistIndex_T::FindOrAddModule(const char* name, size_t length, Make make, bool* made) {
   mod_T* mod = static_cast<mod_T*>(names.FindOrAdd(kModules, name, length, make, made));
   if (*made) {
+    mod->listed = 0;
     order.Add(mod);
-    log.AddModule(mod->id);
+    open.AddModule(mod->id);
   }
   return mod;
 }
@@ -133,7 +163,7 @@ mod_T* NetlistIndex_T::FindOrAddModule(const char* name, size_t length, Make mak
 template <typename Make>
 node_T* NetlistIndex_T::FindOrAddPort(mod_T* mod, const char* name, size_t length, Make make,
                                       bool* made) {
-  assert(log.HasJoined(mod));
+  assert(open.HasJoined(mod));
   node_T* port;
   if (IsSmall(mod)) {
     port = ScanPorts(mod, name, length);

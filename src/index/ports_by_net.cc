@@ -4,33 +4,10 @@
 #include <cassert>
 #include <cstddef>
 
-#include "velmo/keyed_sort.h"
 #include "velmo/none.h"
 #include "velmo/schar.h"
 
 using velmo::NONE;
-
-namespace {
-
-bool PortNamesBefore(const void* a, const void* b) {
-  return velmo::CompareNames(static_cast<const node_T*>(a)->port->Get(),
-                             static_cast<const node_T*>(b)->port->Get()) < 0;
-}
-
-// Puts the `count` ports at `ports` in port order, which is name order:
-// names are unique among a module's ports.
-void SortByName(node_T** ports, size_t count) {
-  std::vector<velmo::Keyed_T> keyed;
-  std::vector<velmo::Keyed_T> scratch;
-  keyed.reserve(count);
-  for (size_t i = 0; i < count; ++i)
-    keyed.push_back(velmo::Keyed_T{ports[i]->port->Padded().Prefix(), ports[i]});
-  velmo::SortKeyed(&keyed, PortNamesBefore, &scratch);
-  for (size_t i = 0; i < count; ++i)
-    ports[i] = static_cast<node_T*>(keyed[i].element);
-}
-
-}  // namespace
 
 void PortsByNet_T::Track(const mod_T* mod, const std::vector<uint32_t>& netOf) {
   assert(!Tracks(mod));
@@ -77,7 +54,8 @@ PortsByNet_T::Ports PortsByNet_T::Find(const mod_T* mod, uint32_t net) {
   Run& run = runs[place - 1];
   node_T** first = ports.data() + run.start;
   if (!run.sorted) {
-    SortByName(first, run.count);
+    // Port order is name order: names are unique among a module's ports.
+    byName.Sort(first, run.count);
     run.sorted = true;
   }
   return Ports{first, run.count};

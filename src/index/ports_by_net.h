@@ -24,6 +24,7 @@
 #include "index/keyed_hash.h"
 #include "index/open_table.h"
 #include "index/records.h"
+#include "velmo/name_sort.h"
 
 class PortsByNet_T {
  public:
@@ -69,6 +70,7 @@ class PortsByNet_T {
   std::vector<Run> runs;
   std::vector<node_T*> ports;    // every run's, by range
   std::vector<uint8_t> tracked;  // by module id: 1 when tracked
+  velmo::NameSort_T byName;      // room of a run's sort
 };
 
 #endif  // TAVRIN_INDEX_PORTS_BY_NET_H_

@@ -20,6 +20,8 @@ struct mod_T : velmo::PoolObject {
   velmo::MEM_FP* ports;       // node_T, owned; in port-name order as the
                               // index hands them out
   uint32_t id;                // index: its number, from 0 in the order made
+  uint32_t listed;            // index: 1 + its place among the modules whose
+                              // ports tables walk (ListedPorts_T); 0: none
 };
 
 // One port of one module. Owns its port name. All ports of one batch carry
@@ -54,6 +56,9 @@ struct batch_T : velmo::PoolObject {
 struct dmy_T : velmo::PoolObject {
   velmo::sChar* name;
 };
+
+// A module record stays four words: the index's fields fill its last one.
+static_assert(sizeof(mod_T) <= 32, "a module is four words");
 
 // The lists and the name table read a record's name through its first field
 // (velmo::NameOf).

@@ -15,15 +15,15 @@ const size_t kComparisonItems = 2048;
 // counts of all eight bytes are taken in one reading of the keys, and a
 // pass in which every key has the same byte is skipped, so keys that differ
 // in few bytes (names of a few letters) cost few passes.
-void RadixSort(std::vector<Keyed_T>* items, std::vector<Keyed_T>* scratch) {
-  const size_t count = items->size();
+Keyed_T* RadixSort(Keyed_T* items, size_t count, std::vector<Keyed_T>* scratch) {
   std::vector<size_t> counts(8 * 256, 0);
-  for (const Keyed_T& item : *items) {
+  for (size_t i = 0; i < count; ++i) {
     for (int byte = 0; byte < 8; ++byte)
-      ++counts[static_cast<size_t>(byte) * 256 + ((item.key >> (8 * byte)) & 0xFF)];
+      ++counts[static_cast<size_t>(byte) * 256 + ((items[i].key >> (8 * byte)) & 0xFF)];
   }
-  scratch->resize(count);
-  Keyed_T* from = items->data();
+  if (scratch->size() < count)
+    scratch->resize(count);
+  Keyed_T* from = items;
   Keyed_T* to = scratch->data();
   for (int byte = 0; byte < 8; ++byte) {
     size_t* places = &counts[static_cast<size_t>(byte) * 256];
@@ -40,30 +40,21 @@ void RadixSort(std::vector<Keyed_T>* items, std::vector<Keyed_T>* scratch) {
     std::swap(from, to);
   }
   // After an odd number of passes the sorted keys are the scratch's.
-  if (from != items->data())
-    items->swap(*scratch);
+  return from;
 }
 
 }  // namespace
 
 void SortFewKeyed(Keyed_T* items, size_t count, ElementsBefore before) {
-  assert(count <= kFewKeyed);
-  for (size_t i = 1; i < count; ++i) {
-    Keyed_T moving = items[i];
-    size_t at = i;
-    for (; at > 0 && KeyedBefore(moving, items[at - 1], before); --at)
-      items[at] = items[at - 1];
-    items[at] = moving;
-  }
+  SortFewKeyedBy(items, count,
+                 [before](const Keyed_T& a, const Keyed_T& b) { return KeyedBefore(a, b, before); });
 }
 
 namespace {
 
 // Runs of equal keys, in the order the radix sort left them, settled by the
 // elements.
-void SettleTies(std::vector<Keyed_T>* items, ElementsBefore before) {
-  Keyed_T* data = items->data();
-  const size_t count = items->size();
+void SettleTies(Keyed_T* data, size_t count, ElementsBefore before) {
   for (size_t start = 0; start < count;) {
     size_t end = start + 1;
     while (end < count && data[end].key == data[start].key)
@@ -80,20 +71,21 @@ void SettleTies(std::vector<Keyed_T>* items, ElementsBefore before) {
 
 }  // namespace
 
-void SortKeyed(std::vector<Keyed_T>* items, ElementsBefore before, std::vector<Keyed_T>* scratch) {
-  const size_t count = items->size();
+Keyed_T* SortKeyed(Keyed_T* items, size_t count, ElementsBefore before,
+                   std::vector<Keyed_T>* scratch) {
   if (count <= kFewKeyed) {
-    SortFewKeyed(items->data(), count, before);
-    return;
+    SortFewKeyed(items, count, before);
+    return items;
   }
   if (count <= kComparisonItems) {
-    std::sort(items->begin(), items->end(),
+    std::sort(items, items + count,
               [before](const Keyed_T& a, const Keyed_T& b) { return KeyedBefore(a, b, before); });
-    return;
+    return items;
   }
-  RadixSort(items, scratch);
+  Keyed_T* sorted = RadixSort(items, count, scratch);
   if (before != nullptr)
-    SettleTies(items, before);
+    SettleTies(sorted, count, before);
+  return sorted;
 }
 
 }  // namespace velmo

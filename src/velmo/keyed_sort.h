@@ -10,6 +10,7 @@
 #ifndef VELMO_KEYED_SORT_H_
 #define VELMO_KEYED_SORT_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,16 +33,33 @@ inline bool KeyedBefore(const Keyed_T& a, const Keyed_T& b, ElementsBefore befor
   return before != nullptr && before(a.element, b.element);
 }
 
-// Sorts `items` by key, ascending, and where keys are equal by `before`.
-// `scratch` is room the sort may use.
-void SortKeyed(std::vector<Keyed_T>* items, ElementsBefore before, std::vector<Keyed_T>* scratch);
+// Sorts the `count` items at `items` by key, ascending, and where keys are
+// equal by `before`, and returns where the sorted items are: at `items`, or
+// in `scratch`, room the sort may use (a radix sort's last pass may leave
+// them there).
+Keyed_T* SortKeyed(Keyed_T* items, size_t count, ElementsBefore before,
+                   std::vector<Keyed_T>* scratch);
 
 // The most items SortFewKeyed takes: up to this many, an insertion sort is
 // the cheapest, and they fit on the stack.
 const size_t kFewKeyed = 24;
 
-// Sorts the `count` items at `items` as SortKeyed does, by insertion.
-// REQUIRES: count <= kFewKeyed.
+// Sorts the `count` items at `items` as SortKeyed does, by insertion, with
+// before(a, b) telling whether item a comes before item b: the comparison
+// is inlined. REQUIRES: count <= kFewKeyed.
+template <typename Before>
+void SortFewKeyedBy(Keyed_T* items, size_t count, Before before) {
+  assert(count <= kFewKeyed);
+  for (size_t i = 1; i < count; ++i) {
+    Keyed_T moving = items[i];
+    size_t at = i;
+    for (; at > 0 && before(moving, items[at - 1]); --at)
+      items[at] = items[at - 1];
+    items[at] = moving;
+  }
+}
+
+// SortFewKeyedBy, by key, then by `before`.
 void SortFewKeyed(Keyed_T* items, size_t count, ElementsBefore before);
 
 }  // namespace velmo

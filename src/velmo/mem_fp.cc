@@ -7,6 +7,7 @@
 
 #include "velmo/keyed_sort.h"
 #include "velmo/mem_index.h"
+#include "velmo/name_sort.h"
 #include "velmo/none.h"
 #include "velmo/pool.h"
 #include "velmo/schar.h"
@@ -32,10 +33,9 @@ void* TakeData(MemHeader_T* key) {
 
 void ReleaseData(MemHeader_T*, void*) {}
 
-// Whether node `a`'s element comes before node `b`'s by name.
-bool NodeNamesBefore(const void* a, const void* b) {
-  return CompareNames(NameOf(static_cast<const MemNode_T*>(a)->data)->Get(),
-                      NameOf(static_cast<const MemNode_T*>(b)->data)->Get()) < 0;
+// Whether element `a` comes before element `b` by name.
+bool ElementNamesBefore(const void* a, const void* b) {
+  return CompareNames(NameOf(a)->Get(), NameOf(b)->Get()) < 0;
 }
 
 }  // namespace
@@ -93,13 +93,6 @@ void MEM_FP::Init(MemHeader_T* listKey, bool nameOrdering) {
   count = 0;
   names = nameOrdering;
   indexing = kIndexLong;
-}
-
-// Append and Clear do the work of the storage and element slots directly;
-// they may, because only Init sets the slots, to these functions.
-bool MEM_FP::HoldsOwnSlots() const {
-  return allocNode == AllocNode && freeNode == FreeNode && takeData == TakeData &&
-         releaseData == ReleaseData;
 }
 
 MEM_FP::~MEM_FP() {
@@ -251,79 +244,71 @@ uint64_t MEM_FP::KeyOf(void* element) const {
   return static_cast<uint32_t>(*static_cast<int32_t*>(element)) ^ 0x80000000u;
 }
 
-// The nodes appended since the list was last in order are sorted apart by
-// their keys (SortKeyed; those of a short list on the stack), then merged
-// with the ordered ones.
-void MEM_FP::SortAppended(std::vector<void*>* order) {
-  bool (*before)(const void*, const void*) = names ? NodeNamesBefore : nullptr;
-  Keyed_T few[kFewKeyed];
-  std::vector<Keyed_T> many;
-  Keyed_T* added = few;
-  if (count > static_cast<int32_t>(kFewKeyed)) {
-    many.resize(static_cast<size_t>(count));
-    added = many.data();
-  }
-  size_t appended = 0;
-  for (MemNode_T* at = firstUnordered; at != NONE; at = at->next)
-    added[appended++] = Keyed_T{KeyOf(at->data), at};
-  if (added == few) {
-    SortFewKeyed(few, appended, before);
-  } else {
-    many.resize(appended);
-    std::vector<Keyed_T> scratch;
-    SortKeyed(&many, before, &scratch);
-    added = many.data();
-  }
-  Merge(added, appended, order);
+namespace {
+
+// The room of every list's sort: lists are sorted one at a time.
+NameSort_T& SortRoom() {
+  static NameSort_T room;
+  return room;
 }
 
-// Merges the sorted appended nodes with the ordered ones (from the head to
-// the first appended node) in one pass that relinks every node; `order`, if
-// given, receives every element in the new order.
+}  // namespace
+
+// The elements appended since the list was last in order are sorted apart
+// (by name, or by number), then merged with the ordered ones.
+void MEM_FP::SortAppended(std::vector<void*>* order) {
+  NameSort_T& room = SortRoom();
+  Keyed_T* added = room.Items(static_cast<size_t>(count));
+  size_t appended = 0;
+  for (MemNode_T* at = firstUnordered; at != NONE; at = at->next)
+    added[appended++] = Keyed_T{KeyOf(at->data), at->data};
+  const Keyed_T* sorted;
+  if (names) {
+    sorted = room.Sort(appended);
+  } else {
+    // Numbers are keys of their own: no two elements share one.
+    std::sort(added, added + appended,
+              [](const Keyed_T& a, const Keyed_T& b) { return a.key < b.key; });
+    sorted = added;
+  }
+  Merge(sorted, appended, order);
+}
+
+// Merges the sorted appended elements with the ordered ones (from the head
+// to the first appended node) from the back: the nodes stay where they are
+// and take the elements in order, the largest into the tail. A node is
+// written only once its element has been read, so no element is lost.
+// `order`, if given, receives every element in the new order.
 void MEM_FP::Merge(const Keyed_T* sorted, size_t sortedCount, std::vector<void*>* order) {
-  bool (*before)(const void*, const void*) = names ? NodeNamesBefore : nullptr;
-  void** orderAt = nullptr;
+  bool (*before)(const void*, const void*) = names ? ElementNamesBefore : nullptr;
+  MemNode_T* inOrder = firstUnordered->prev;  // the largest ordered one left
+  MemNode_T* write = tail;
+  size_t next = sortedCount;
+  while (next > 0) {
+    if (inOrder != NONE &&
+        KeyedBefore(sorted[next - 1], Keyed_T{KeyOf(inOrder->data), inOrder->data}, before)) {
+      write->data = inOrder->data;
+      inOrder = inOrder->prev;
+    } else {
+      write->data = sorted[--next].element;
+    }
+    write = write->prev;
+  }
   if (order != nullptr) {
     order->resize(static_cast<size_t>(count));
-    orderAt = order->data();
+    void** orderAt = order->data();
+    for (MemNode_T* at = head; at != NONE; at = at->next)
+      *orderAt++ = at->data;
   }
-  MemNode_T* inOrder = head;
-  MemNode_T* const inOrderEnd = firstUnordered;
-  MemNode_T* last = NONE;
-  size_t next = 0;
-  auto link = [&](MemNode_T* node) {
-    node->prev = last;
-    if (last == NONE)
-      head = node;
-    else
-      last->next = node;
-    last = node;
-    if (orderAt != nullptr)
-      *orderAt++ = node->data;
-  };
-  while (inOrder != inOrderEnd) {
-    if (next < sortedCount &&
-        KeyedBefore(sorted[next], Keyed_T{KeyOf(inOrder->data), inOrder}, before)) {
-      link(static_cast<MemNode_T*>(sorted[next++].element));
-      continue;
-    }
-    MemNode_T* following = inOrder->next;
-    link(inOrder);
-    inOrder = following;
-  }
-  while (next < sortedCount)
-    link(static_cast<MemNode_T*>(sorted[next++].element));
-  last->next = NONE;
-  tail = last;
   assert(InStrictOrder());
 }
 
 // Whether every element comes before the next (no two are equal).
 bool MEM_FP::InStrictOrder() const {
-  bool (*before)(const void*, const void*) = names ? NodeNamesBefore : nullptr;
+  bool (*before)(const void*, const void*) = names ? ElementNamesBefore : nullptr;
   for (MemNode_T* at = head; at != NONE && at->next != NONE; at = at->next) {
-    if (!KeyedBefore(Keyed_T{KeyOf(at->data), at}, Keyed_T{KeyOf(at->next->data), at->next},
-                     before))
+    if (!KeyedBefore(Keyed_T{KeyOf(at->data), at->data},
+                     Keyed_T{KeyOf(at->next->data), at->next->data}, before))
       return false;
   }
   return true;
@@ -355,7 +340,6 @@ void MEM_FP::Clear() {
   DropIndex();
   // The slots' work done directly, as in Append: the element slot releases
   // nothing, the storage slot gives the node back to the pool.
-  assert(HoldsOwnSlots());
   MemNode_T* node = head;
   while (node != NONE) {
     MemNode_T* following = node->next;

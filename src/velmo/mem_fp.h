@@ -55,13 +55,6 @@ struct MemNode_T {
   void* data;
 };
 
-// The name of an element of a list with the name ordering: the element's
-// first field points to the sChar that holds it. The records that lists
-// order by name check that layout where they are defined.
-inline const sChar* NameOf(const void* element) {
-  return *static_cast<const sChar* const*>(element);
-}
-
 // The name ordering: the element's name (NameOf) compared with key->name as
 // unsigned bytes (CompareNames). Returns 0 on a match, 1 when the element
 // sorts before the key, -1 when it sorts after.
@@ -126,9 +119,10 @@ class MEM_FP {
   // current. Returns the element. The list is in arrival order from here on
   // until Sort().
   void* Append();
-  // Puts the list in ascending order in one step: the nodes appended since
-  // it was last in order are sorted apart and merged into those before
-  // them. The cursor does not move. From then on the list may be searched
+  // Puts the list in ascending order in one step: the elements appended
+  // since it was last in order are sorted apart and merged into those
+  // before them, the nodes keeping their places and taking the elements in
+  // order. The cursor stays on its node (whose element may change). From then on the list may be searched
   // (Find, Insert). Does nothing to a list in order. When `order` is given,
   // it receives every element in the list's (new) order. REQUIRES: no two
   // elements are equal.
@@ -153,7 +147,6 @@ class MEM_FP {
 
  private:
   void Init(MemHeader_T* key, bool names);
-  bool HoldsOwnSlots() const;
   void* AppendToOrdered();
   MemNode_T* NewNode();
   bool UseIndex();
@@ -197,9 +190,8 @@ inline void* MEM_FP::Append() {
   // index.
   if (ordered && (head != NONE || index != nullptr))
     return AppendToOrdered();
-  // Only the constructors set the slots, to the list's own functions (see
+  // Only Init sets the slots, and to the list's own functions (see
   // mem_fp.cc): their work is done here directly, without the calls.
-  assert(HoldsOwnSlots());
   void* element = key->data;
   MemNode_T* node = static_cast<MemNode_T*>(PoolAlloc(sizeof(MemNode_T)));
   node->prev = tail;

@@ -117,6 +117,14 @@ inline int CompareNames(const char* a, const char* b) {
   return *x == *y ? 0 : (*x < *y ? -1 : 1);
 }
 
+// The name of a named record: its first field points to the sChar that
+// holds it. Lists with the name ordering, the name index and the sort by
+// name read records so; each record type checks that layout where it is
+// defined.
+inline const sChar* NameOf(const void* record) {
+  return *static_cast<const sChar* const*>(record);
+}
+
 // Strips trailing spaces and line feeds in place; when the stripped run held
 // a line feed, one line feed is left in its place.
 void TrimRight(char* buffer);

@@ -96,20 +96,19 @@ TEST(NetlistIndex, FirstPortOnANet) {
   mod_T* v = model.Module("V");
   node_T* x = model.Port("X", "1");
   node_T* z = model.Port("Z", "1");
-  const BatchLog_T& batches = index.Batches();
-  const uint32_t n = batches.NetOf(x->batch);
-  const uint32_t m = batches.NetOf(z->batch);
-  EXPECT_EQ(n, batches.NetOf(model.Port("Y", "1")->batch));
+  const uint32_t n = index.NetOf(x);
+  const uint32_t m = index.NetOf(z);
+  EXPECT_EQ(n, index.NetOf(model.Port("Y", "1")));
   EXPECT_STREQ("p05", index.FirstOnNet(u, n)->port->Get());
   EXPECT_STREQ("a", index.FirstOnNet(v, n)->port->Get());
   EXPECT_EQ(NONE, index.FirstOnNet(u, m));
   EXPECT_EQ(NONE, index.FirstOnNet(v, m));
   // M has one batch, whose members are U, V, Z: the two without a port
   // there have none to connect through; N's two batches go by the net.
-  EXPECT_EQ(NONE, index.ConnectingPort(batches.Of(z->batch), 0, u));
-  EXPECT_EQ(NONE, index.ConnectingPort(batches.Of(z->batch), 1, v));
-  EXPECT_EQ(z, index.ConnectingPort(batches.Of(z->batch), 2, model.Module("Z")));
-  EXPECT_STREQ("p05", index.ConnectingPort(batches.Of(x->batch), 0, u)->port->Get());
+  EXPECT_EQ(NONE, index.ConnectingPort(index.BatchOf(z), 0, u));
+  EXPECT_EQ(NONE, index.ConnectingPort(index.BatchOf(z), 1, v));
+  EXPECT_EQ(z, index.ConnectingPort(index.BatchOf(z), 2, model.Module("Z")));
+  EXPECT_STREQ("p05", index.ConnectingPort(index.BatchOf(x), 0, u)->port->Get());
 }
 
 // The ports of a module on a net, in port order, from every batch on a net
@@ -118,8 +117,8 @@ TEST(NetlistIndex, FirstPortOnANet) {
 TEST(NetlistIndex, PortsOnANet) {
   ModelFixture model(kNets);
   NetlistIndex_T& index = model.Netlist();
-  const uint32_t n = index.Batches().NetOf(model.Port("X", "1")->batch);
-  const uint32_t m = index.Batches().NetOf(model.Port("Z", "1")->batch);
+  const uint32_t n = index.NetOf(model.Port("X", "1"));
+  const uint32_t m = index.NetOf(model.Port("Z", "1"));
   for (const char* name : {"U", "V"}) {
     SCOPED_TRACE(name);
     mod_T* mod = model.Module(name);
@@ -166,7 +165,7 @@ TEST(NetlistIndex, PortsGainedAfterAQuestion) {
   ModelFixture model(log);
   NetlistIndex_T& index = model.Netlist();
   mod_T* u = model.Module("U");
-  const uint32_t n = index.Batches().NetOf(model.Port("U", "m1")->batch);
+  const uint32_t n = index.NetOf(model.Port("U", "m1"));
   EXPECT_STREQ("m1", index.FirstOnNet(u, n)->port->Get());
 
   model.Read("#node,N\n#con,U,m2,U,a0\n#node,K\n#con,U,b\n");
@@ -195,12 +194,12 @@ TEST(NetlistIndex, PortsByNetAgreeWithAWalk) {
   index.FirstOnNet(u, 0);  // tracks U from here on
   for (int round = 0; round < 6; ++round) {
     model.Read(someNets(40 + round * 50, 50));
-    for (uint32_t net = 0; net < index.Batches().Count(); ++net) {
+    for (uint32_t net = 0; net < index.BatchCount(); ++net) {
       std::vector<node_T*> expected;
       velmo::MEM_FP* ports = index.PortsInOrder(u);
       for (ports->First(); ports->Node() != NONE; ports->Next()) {
         node_T* port = static_cast<node_T*>(ports->Data());
-        if (index.Batches().NetOf(port->batch) == net)
+        if (index.NetOf(port) == net)
           expected.push_back(port);
       }
       std::vector<node_T*> found;

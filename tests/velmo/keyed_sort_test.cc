@@ -33,11 +33,10 @@ void CheckSort(size_t count, uint64_t keyMask, uint32_t seed) {
     return a.key != b.key ? a.key < b.key : NumberBefore(a.element, b.element);
   });
   std::vector<Keyed_T> scratch(3);  // any leftover contents
-  velmo::SortKeyed(&items, NumberBefore, &scratch);
-  ASSERT_EQ(expected.size(), items.size());
+  const Keyed_T* sorted = velmo::SortKeyed(items.data(), items.size(), NumberBefore, &scratch);
   for (size_t i = 0; i < count; ++i) {
-    EXPECT_EQ(expected[i].key, items[i].key) << count << " items, at " << i;
-    EXPECT_EQ(expected[i].element, items[i].element) << count << " items, at " << i;
+    EXPECT_EQ(expected[i].key, sorted[i].key) << count << " items, at " << i;
+    EXPECT_EQ(expected[i].element, sorted[i].element) << count << " items, at " << i;
   }
 }
 

@@ -1,0 +1,42 @@
+// RequestWriter_T: what the requests of a run write, in one output format.
+//
+// The engine makes each "#list" table's columns and rows (Table_T) and hands
+// "#all_list" the model through its index; a writer turns them into its
+// format's text, which it hands to a TextSink_T a line or a piece at a time.
+// The run's format selects its writer once (MakeRequestWriter); nothing
+// below tests the format again.
+
+#ifndef TAVRIN_REQUEST_WRITER_H_
+#define TAVRIN_REQUEST_WRITER_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "format.h"
+#include "index/netlist_index.h"
+#include "text_sink.h"
+
+struct Table_T;
+
+class RequestWriter_T {
+ public:
+  virtual ~RequestWriter_T() = default;
+
+  // "#list": the table's first line(s), once its columns are made.
+  virtual void TableHeader(const Table_T& table, TextSink_T* out) = 0;
+
+  // The row of `table` just made (Table_T's row fields).
+  virtual void TableRow(const Table_T& table, TextSink_T* out) = 0;
+
+  // "#all_list": every module of the model with its ports. `mostEntries`
+  // connected modules at most on a port line of the connection list (0: no
+  // limit), whose cut-off mark is in UTF-8 when `utf8` (the input is read
+  // so), else in Shift-JIS. REQUIRES: mostEntries >= 0.
+  virtual void Listing(NetlistIndex_T* index, int32_t mostEntries, bool utf8,
+                       TextSink_T* out) = 0;
+};
+
+// The writer of `format`.
+std::unique_ptr<RequestWriter_T> MakeRequestWriter(Format format);
+
+#endif  // TAVRIN_REQUEST_WRITER_H_
