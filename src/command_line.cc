@@ -100,9 +100,10 @@ CommandLine_T ParseCommandLine(int argc, char** argv) {
     } else if (Is(arg, nullptr, "--strict")) {
       line.strict = true;
     } else if (Is(arg, nullptr, "--utf8")) {
-      line.utf8 = true;
+      line.readUtf8 = true;
     } else if (Is(arg, nullptr, "--bom")) {
       line.bom = true;
+      line.readUtf8 = true;
     } else if (Is(arg, "-q", "--quiet")) {
       line.quiet = true;
     } else if (!TakeValuedOption(argc, argv, &i, &line)) {
@@ -128,6 +129,8 @@ void PrintUsage(FILE* out) {
 void PrintHelp(FILE* out) {
   PrintUsage(out);
   Write(out,
+        "    tavrin_csv [-h] [-V] [-q] [--strict] [--utf8] [--bom] [--format list|pins]"
+        " [--max-entries N] [--] in.csv out.csv\n"
         "\n"
         "Converts the netlist log in.csv into the connection list out.csv.\n"
         "A path of - is standard input (in.csv) or standard output (out.csv).\n"

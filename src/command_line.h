@@ -31,8 +31,9 @@ struct CommandLine_T {
   std::vector<const char*> paths;
   // --strict: exit 3 when a bad item was reported.
   bool strict = false;
-  // --utf8: read the input as UTF-8.
-  bool utf8 = false;
+  // --utf8, or --bom: read the input as UTF-8. What follows from an option
+  // is worked out here, once, as the option is read.
+  bool readUtf8 = false;
   // --max-entries N: the most connected modules on an "#all_list" port
   // line; 0 lists them all.
   int32_t maxEntries = 5;
@@ -40,8 +41,8 @@ struct CommandLine_T {
   Format format = Format::kList;
   // -q, --quiet: no banner and no progress line.
   bool quiet = false;
-  // --bom: read the input as UTF-8 and begin the output with a UTF-8
-  // byte-order mark.
+  // --bom: begin the output with a UTF-8 byte-order mark (and read the
+  // input as UTF-8: readUtf8).
   bool bom = false;
 };
 

@@ -80,50 +80,82 @@ Guard GuardOf(const char* path, bool utf8) {
              : Guard::kNoLog;
 }
 
-int Convert(const CommandLine_T& line, velmo::Printf_T* say) {
+// Refuses the run before anything is opened: the paths name one file, or
+// the output is (or cannot be told from) a netlist log. False when refused,
+// the message said.
+bool MayConvert(const CommandLine_T& line, velmo::Printf_T* say) {
   const char* inPath = line.paths[0];
   const char* outPath = line.paths[1];
   if (SameFile(inPath, outPath)) {
     say->Printf("same file error.(file=%s)", outPath);
-    return kStatusFailure;
+    return false;
   }
-  switch (GuardOf(outPath, line.utf8 || line.bom)) {
+  switch (GuardOf(outPath, line.readUtf8)) {
     case Guard::kNetlistLog:
       say->Printf("netlist log overwrite error.(file=%s)", outPath);
-      return kStatusFailure;
+      return false;
     case Guard::kUnreadable:
       say->Printf("file open error.(file=%s)", outPath);
-      return kStatusFailure;
+      return false;
     case Guard::kNoLog:
       break;
   }
-  Inf_T inf(RunSettings_T{inPath, outPath, messages, line.utf8 || line.bom, line.maxEntries,
-                          line.format, line.quiet, line.bom});
-  const bool read = inf.IsOpen();
-  int status = read ? 0 : kStatusFailure;
-  inf.Run();
-  inf.Close();
-  if (inf.ReadFailed()) {
+  return true;
+}
+
+// The end of a run that read its input: every message is written (the
+// failures of reading and writing, then the warnings of a run that found
+// nothing to convert) and flushed before the one check that decides whether
+// the output is put in place and what the exit status is. Only a failure to
+// put it in place is told after the warnings.
+int Finish(const CommandLine_T& line, Inf_T* inf, velmo::Printf_T* say) {
+  const char* inPath = line.paths[0];
+  const char* outPath = line.paths[1];
+  bool failed = false;
+  if (inf->ReadFailed()) {
     say->Printf("csvfile read error.(file=%s)", inPath);
-    status = kStatusFailure;
+    failed = true;
   }
-  if (inf.WriteFailed()) {
+  const bool written = inf->FlushOutput();
+  if (!written) {
     say->Printf("file write error.(file=%s)", outPath);
-    status = kStatusFailure;
+    failed = true;
   }
-  // A run that read its whole input but found nothing to convert says so
-  // last; the output, in place already, and the status stay as they are.
-  if (read && !inf.ReadFailed()) {
-    if (!inf.ReadNetlistRecord())
-      say->Printf("CSV File Read Warning:no netlist record read (is this a netlist log?)  FILE=%s",
-                  inPath);
-    else if (!inf.ReadRequest())
-      say->Printf("CSV File Read Warning:no #list or #all_list record, nothing written  FILE=%s",
-                  inPath);
+  if (!inf->ReadFailed() && !inf->ReadNetlistRecord())
+    say->Printf("CSV File Read Warning:no netlist record read (is this a netlist log?)  FILE=%s",
+                inPath);
+  else if (!inf->ReadFailed() && !inf->ReadRequest())
+    say->Printf("CSV File Read Warning:no #list or #all_list record, nothing written  FILE=%s",
+                inPath);
+  // A message that could not be written (a pipe closed early, a full disk)
+  // fails the run as a failed write of the output does: a user who saw no
+  // report must not get an output that hides one.
+  if (!velmo::sys::MessagesWritten(messages)) {
+    if (written)
+      say->Printf("file write error.(file=%s)", outPath);
+    failed = true;
   }
-  if (status == 0 && line.strict && inf.ReportCount() > 0)
-    status = kStatusBadItems;
-  return status;
+  if (failed) {
+    inf->Discard();
+    return kStatusFailure;
+  }
+  if (!inf->Commit()) {
+    say->Printf("file write error.(file=%s)", outPath);
+    return kStatusFailure;
+  }
+  return line.strict && inf->ReportCount() > 0 ? kStatusBadItems : 0;
+}
+
+int Convert(const CommandLine_T& line, velmo::Printf_T* say, velmo::Printf_T* progress) {
+  if (!MayConvert(line, say))
+    return kStatusFailure;
+  Inf_T inf(RunSettings_T{line.paths[0], line.paths[1], messages, line.readUtf8, line.maxEntries,
+                          line.format, line.bom});
+  if (!inf.IsOpen())
+    return kStatusFailure;
+  progress->Printf("convert %s -> %s", line.paths[0], line.paths[1]);
+  inf.Run();
+  return Finish(line, &inf, say);
 }
 
 }  // namespace
@@ -144,8 +176,10 @@ int TavrinMain(int argc, char** argv) {
   messages = line.paths.size() == 2 && IsStandardOutput(line.paths[1]) ? stderr : stdout;
   velmo::Printf_T say(256);
   say.SetStream(messages);
-  if (!line.quiet)
-    say.Print("CSV(netlist log) -> CSV(connect list) converter Ver 1.00\n");
+  // -q silences the banner and the progress line, and nothing else.
+  velmo::Printf_T progress(256);
+  progress.SetStream(line.quiet ? nullptr : messages);
+  progress.Print("CSV(netlist log) -> CSV(connect list) converter Ver 1.00\n");
   if (line.action == CommandLine_T::kUnknownOption) {
     say.Printf("unknown option error.(option=%s)", line.refused.c_str());
     PrintUsage(messages);
@@ -160,5 +194,5 @@ int TavrinMain(int argc, char** argv) {
     PrintUsage(messages);
     return kStatusUsage;
   }
-  return Convert(line, &say);
+  return Convert(line, &say, &progress);
 }

@@ -1,22 +1,14 @@
 #include "inf.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
-#include "velmo/none.h"
-
-using velmo::NONE;
-
 Inf_T::Inf_T(const RunSettings_T& settings)
-    : messages(settings.messages),
-      say(256),
-      csv(nullptr),
-      readFailed(false),
-      writeFailed(false),
-      reportCount(0) {
+    : say(256), csv(nullptr), open(false), readFailed(false), writeFailed(false), reportCount(0) {
   // The output is opened before the input is looked at, as it always was;
   // a new file appears at its path only when the run finishes.
-  say.SetStream(messages);
+  say.SetStream(settings.messages);
   bool outOpen = output.Open(settings.outPath);
   SetListMax(settings.listMax);
   SetFormat(settings.format);
@@ -36,19 +28,24 @@ Inf_T::Inf_T(const RunSettings_T& settings)
     csv = nullptr;
     return;
   }
-  if (!settings.quiet)
-    say.Printf("convert %s -> %s", settings.inPath, settings.outPath);
+  open = true;
   if (settings.bom)
     Put("\xEF\xBB\xBF");
 }
 
 Inf_T::~Inf_T() {
-  Close();
+  delete csv;
+  output.Discard();
 }
 
 void Inf_T::Run() {
-  if (csv != nullptr)
-    ReadRecords(csv);
+  assert(IsOpen());
+  ReadRecords(csv);
+  readFailed = csv->IsReadError() != 0;
+  reportCount = csv->ReportCount();
+  // The run has read all it will.
+  delete csv;
+  csv = nullptr;
 }
 
 void Inf_T::Put(const char* text) {
@@ -58,20 +55,18 @@ void Inf_T::Put(const char* text) {
     writeFailed = true;
 }
 
-void Inf_T::Close() {
-  if (csv == nullptr)
-    return;
-  readFailed = csv->IsReadError() != 0;
-  reportCount = csv->ReportCount();
-  delete csv;
-  csv = nullptr;
-  // A message that could not be written (a pipe closed early, a full disk)
-  // fails the run as a failed write of the output does: a user who saw no
-  // report must not get an output that hides one.
-  if (!velmo::sys::MessagesWritten(messages))
+bool Inf_T::FlushOutput() {
+  assert(open && csv == nullptr);
+  if (!writeFailed && (fflush(output.Stream()) != 0 || ferror(output.Stream()) != 0))
     writeFailed = true;
-  if (readFailed || writeFailed)
-    output.Discard();
-  else if (!output.Commit())
-    writeFailed = true;
+  return !writeFailed;
+}
+
+bool Inf_T::Commit() {
+  assert(open && csv == nullptr && !writeFailed);
+  return output.Commit();
+}
+
+void Inf_T::Discard() {
+  output.Discard();
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +57,16 @@ TEST(CommandLine, HelpAndVersion) {
       EXPECT_EQ(0u, run.out.find(kUsage)) << run.out;
       for (const char* option : {"-h, --help", "-V, --version", "--strict", "--"})
         EXPECT_NE(std::string::npos, run.out.find(option)) << option;
+      // After the usage lines, a synopsis that names every option, the
+      // README's.
+      const size_t start = strlen(kUsage);
+      const std::string synopsis = run.out.substr(start, run.out.find('\n', start) - start);
+      for (const char* option : {"[-h]", "[-V]", "[-q]", "[--strict]", "[--utf8]", "[--bom]",
+                                 "[--format list|pins]", "[--max-entries N]", "[--]"})
+        EXPECT_NE(std::string::npos, synopsis.find(option)) << option;
+      EXPECT_NE(std::string::npos,
+                ReadFile(std::string(EXAMPLES_DIR) + "/../README.md").find(synopsis.substr(4)))
+          << synopsis;
     } else {
       EXPECT_EQ(version, run.out);
     }

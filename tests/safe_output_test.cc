@@ -388,6 +388,32 @@ TEST(SafeOutput, SignalsOfWritesFailTheRun) {
   }
 }
 
+// The warnings that end a run are messages like any other: one that
+// cannot be written (-q leaves nothing else to write) fails the run before
+// the output is put in place.
+TEST(SafeOutput, WarningThatCannotBeWrittenFailsTheRun) {
+  struct Case {
+    const char* name;
+    const char* log;
+  };
+  const std::vector<Case> cases = {
+      {"no netlist record", "hello,world\n"},
+      {"no request", "#node,N\n#con,A,1\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir / "in.csv", c.log);
+    WriteFile(dir / "out.csv", kOldOutput);
+    Folder before = FolderContents(dir.path());
+    RunOptions options;
+    options.stdoutPath = "/dev/full";
+    RunResult run = RunConverter({"-q", "in.csv", "out.csv"}, dir.path(), options);
+    EXPECT_EQ(2, run.status) << c.name;
+    EXPECT_EQ("", run.err) << c.name;
+    EXPECT_EQ(before, FolderContents(dir.path())) << c.name;
+  }
+}
+
 // A path whose file has no name to replace (a descriptor of a deleted
 // file) is written through the descriptor: no file appears under the name
 // the system gives it.
