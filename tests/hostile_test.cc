@@ -521,8 +521,11 @@ const std::vector<HostileCase>& Cases() {
              byte = '\x1B';
          }
          WriteFile(dir / "in.csv", junk + "\n#node,N1\n#con,U1,1,U2,2\n#all_list\n");
-         // Its first line already holds a byte that reads as a space.
+         // Its first line already holds half-width katakana and other bytes
+         // that read as spaces.
          e.messages = Convert() +
+                      "CSV File Read Warning:half-width katakana read as spaces  LINE=1  "
+                      "FILE=in.csv\n"
                       "CSV File Read Warning:bytes read as spaces (neither ASCII nor "
                       "Shift-JIS; for UTF-8 use --utf8)  LINE=1  FILE=in.csv\n";
          e.output = "#module,U1\n,#port,1,N1,U2.2\n#module,U2\n,#port,2,N1,U1.1\n";

@@ -21,6 +21,7 @@ struct Conversion {
   int status;
   std::string out;       // standard output
   std::string output;    // the output file
+  Folder files;          // every file the run left
 };
 
 Conversion Convert(const std::string& log, std::vector<std::string> options) {
@@ -30,7 +31,7 @@ Conversion Convert(const std::string& log, std::vector<std::string> options) {
   options.push_back("out.csv");
   RunResult run = RunConverter(options, dir.path());
   EXPECT_EQ("", run.err);
-  return Conversion{run.status, run.out, ReadFile(dir / "out.csv")};
+  return Conversion{run.status, run.out, ReadFile(dir / "out.csv"), FolderContents(dir.path())};
 }
 
 // A board whose names differ only in a character outside ASCII: micro C1
@@ -79,6 +80,25 @@ TEST(Reading, DefaultReadingWarnsOnce) {
   // The warning is no bad item: --strict does not count it.
   Conversion strict = Convert("#node,VCC\n#con,U\xB1,1\n", {"--strict"});
   EXPECT_EQ(0, strict.status);
+}
+
+// Half-width katakana read the default way have a warning of their own;
+// on a line that also loses another byte it comes first, and both come
+// before the line's reports.
+TEST(Reading, DefaultReadingWarnsOfHalfWidthKatakana) {
+  const std::string log = "#node,N1\n#con,U1,1,\xFFR\xB1,2,U1,1\n#all_list\n";
+  Conversion run = Convert(log, {});
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(std::string(kBanner) + "convert in.csv -> out.csv\n"
+                "CSV File Read Warning:half-width katakana read as spaces  LINE=2  FILE=in.csv\n"
+                "CSV File Read Warning:bytes read as spaces (neither ASCII nor Shift-JIS; for "
+                "UTF-8 use --utf8)  LINE=2  FILE=in.csv\n"
+                "CSV File Read Error:port duplicate error.(#con)  SEL=G2  FILE=in.csv  "
+                "SEL_DATA=1\n",
+            run.out);
+  const std::string listing = "#module,R\n,#port,2,N1,U1.1\n#module,U1\n,#port,1,N1,R.2\n";
+  EXPECT_EQ(listing, run.output);
+  EXPECT_EQ((Folder{{"in.csv", log}, {"out.csv", listing}}), run.files);
 }
 
 // A net of seven modules: each port line has six others to show.

@@ -48,32 +48,42 @@ constexpr ByteClasses MakeClasses(bool utf8) {
 constexpr ByteClasses kShiftJisClasses = MakeClasses(false);
 constexpr ByteClasses kUtf8Classes = MakeClasses(true);
 
+// The continuation bytes that a UTF-8 sequence led by `lead` takes, 0 when
+// no sequence starts with it (an ASCII or a continuation byte, C0, C1 or
+// F5-FF), and in `low` and `high` the range of the first of them; the
+// others are 80-BF.
+size_t Utf8Follow(unsigned char lead, unsigned char* low, unsigned char* high) {
+  *low = 0x80;
+  *high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (lead == 0xE0)
+      *low = 0xA0;  // no overlong form
+    if (lead == 0xED)
+      *high = 0x9F;  // no surrogate
+    return 2;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (lead == 0xF0)
+      *low = 0x90;  // no overlong form
+    if (lead == 0xF4)
+      *high = 0x8F;  // nothing past U+10FFFF
+    return 3;
+  }
+  return 0;
+}
+
 // The UTF-8 sequence that starts with the byte at `p` (0x80 or above), of
 // the bytes up to `end`: its length when it is well formed (`wellFormed`
 // set), else the length of its maximal ill-formed subpart, the lead byte
 // and the continuation bytes that could still have followed it.
 size_t Utf8Sequence(const unsigned char* p, const unsigned char* end, bool* wellFormed) {
-  const unsigned char lead = p[0];
-  size_t follow = 0;
-  // The range of the first continuation byte; the others are 80-BF.
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    follow = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    follow = 2;
-    if (lead == 0xE0)
-      low = 0xA0;  // no overlong form
-    if (lead == 0xED)
-      high = 0x9F;  // no surrogate
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    follow = 3;
-    if (lead == 0xF0)
-      low = 0x90;  // no overlong form
-    if (lead == 0xF4)
-      high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    *wellFormed = false;  // a continuation byte, C0, C1 or F5-FF alone
+  unsigned char low;
+  unsigned char high;
+  const size_t follow = Utf8Follow(p[0], &low, &high);
+  if (follow == 0) {
+    *wellFormed = false;
     return 1;
   }
   size_t length = 1;
@@ -84,6 +94,58 @@ size_t Utf8Sequence(const unsigned char* p, const unsigned char* end, bool* well
   }
   *wellFormed = length == follow + 1;
   return length;
+}
+
+// A run of bytes, one of the pieces of a text judged as UTF-8.
+struct Piece {
+  const unsigned char* bytes;
+  size_t length;
+};
+
+// Whether the bytes of `first` followed by those of `second` are
+// well-formed UTF-8 (every ASCII byte is, NUL included). Stops at the
+// first byte that makes them ill formed.
+bool IsWellFormedUtf8(Piece first, Piece second) {
+  size_t follow = 0;  // continuation bytes still due
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  for (const Piece& piece : {first, second}) {
+    for (size_t i = 0; i < piece.length; ++i) {
+      const unsigned char c = piece.bytes[i];
+      if (follow > 0) {
+        if (c < low || c > high)
+          return false;
+        --follow;
+        low = 0x80;
+        high = 0xBF;
+      } else if (c >= 0x80) {
+        follow = Utf8Follow(c, &low, &high);
+        if (follow == 0)
+          return false;
+      }
+    }
+  }
+  return follow == 0;
+}
+
+// Half-width katakana: the single bytes 0xA1-0xDF of Shift-JIS.
+bool IsHalfWidthKatakana(unsigned char c) {
+  return c >= 0xA1 && c <= 0xDF;
+}
+
+// Whether the default reading turns half-width katakana into a space in
+// text[from, to), from a place where no double-byte character is open,
+// pairing bytes as the reader pairs them. text[to] is the line's
+// terminator.
+bool LosesKatakana(const char* text, size_t from, size_t to) {
+  JisInf_T pairs;
+  for (size_t i = from; i < to; ++i) {
+    // Asked about every position in turn, as JisInf_T wants.
+    if (pairs.IsDoubleByte(text, static_cast<int64_t>(i)) == 0 &&
+        IsHalfWidthKatakana(static_cast<unsigned char>(text[i])))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -124,12 +186,13 @@ CsvInf_T::CsvInf_T(const char* path, const ReadOptions& options)
       itemCapacity(0),
       itemCount(-1),
       hadQuote(false),
+      lineForm(kUnjudged),
       lineNumber(0),
       endFlag(0),
       openError(1),
       fileName(NONE),
       utf8(options.utf8),
-      warned(false),
+      lossWarnings(0),
       warnedOfReplacements(false),
       repaired(nullptr),
       repairedCapacity(0),
@@ -219,6 +282,7 @@ inline void CsvInf_T::StoreItem(char* text, size_t from, size_t to) {
 void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
   itemCount = 0;
   hadQuote = false;
+  lineForm = kUnjudged;
   size_t itemStart = 0;
   size_t at = 0;      // bytes before it are cleaned
   size_t block = 0;   // the 16 bytes whose stops are in hand
@@ -251,7 +315,7 @@ void CsvInf_T::Split(char* text, size_t length, const uint8_t* classes) {
         SplitQuoted(text, length, classes, itemStart, stop);
         return;
       case kClean:
-        at = CleanByte(text, stop);
+        at = CleanByte(text, stop, stop, length);
         break;
       default:
         break;
@@ -298,7 +362,7 @@ void CsvInf_T::SplitQuoted(char* text, size_t length, const uint8_t* classes, si
         }
         break;
       default: {
-        size_t next = CleanByte(text, read);
+        size_t next = CleanByte(text, read, write, length);
         while (read < next)
           text[write++] = text[read++];
         break;
@@ -311,15 +375,49 @@ void CsvInf_T::SplitQuoted(char* text, size_t length, const uint8_t* classes, si
 // Cleans the byte at `at` in the Shift-JIS reading: the first byte of a
 // double-byte character is kept with its second byte; any other byte
 // becomes a space. Returns the position after what it kept or cleaned.
-size_t CsvInf_T::CleanByte(char* text, size_t at) {
+// text[0, written) is what the split has left of the bytes before `at`,
+// and text[length] the line's terminator.
+size_t CsvInf_T::CleanByte(char* text, size_t at, size_t written, size_t length) {
   if (IsDoubleByte(text, static_cast<int64_t>(at))) {
     IsDoubleByte(text, static_cast<int64_t>(at) + 1);
     return at + 2;
   }
-  if (static_cast<unsigned char>(text[at]) >= 0x80 && !warned)
-    WarnOfSpaces();
+  // Nothing more to tell once both warnings are given.
+  if (static_cast<unsigned char>(text[at]) >= 0x80 && lossWarnings != kBothWarned)
+    NoteLostByte(text, at, written, length);
   text[at] = ' ';
   return at + 1;
+}
+
+// A byte 0x80-0xFF at `at` that the default reading loses while a warning
+// of lost bytes is still due: gives the warnings it earns, the katakana one
+// first. The line's form as UTF-8 is judged at its first such byte, as it
+// was read: from `at` on its bytes are still those read, and
+// text[0, written) differs from the bytes before `at` only in ASCII bytes
+// (commas made terminators, control bytes and quotes made spaces, doubled
+// quotes made one), as no byte 0x80-0xFF was lost before; so the two pieces
+// together are UTF-8 just when the line is.
+void CsvInf_T::NoteLostByte(const char* text, size_t at, size_t written, size_t length) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (lineForm == kUnjudged) {
+    lineForm = IsWellFormedUtf8(Piece{bytes, written}, Piece{bytes + at, length - at})
+                   ? kWellFormed
+                   : kIllFormed;
+  }
+  // A UTF-8 log read the default way loses the bytes of its characters:
+  // those of the katakana range are no katakana then.
+  const bool illFormed = lineForm == kIllFormed;
+  if (illFormed && IsHalfWidthKatakana(bytes[at])) {
+    if ((lossWarnings & kKatakanaWarned) == 0)
+      WarnOfKatakana();
+    return;
+  }
+  if ((lossWarnings & kSpacesWarned) != 0)
+    return;
+  // Katakana lost later on the line are told first.
+  if (illFormed && (lossWarnings & kKatakanaWarned) == 0 && LosesKatakana(text, at + 1, length))
+    WarnOfKatakana();
+  WarnOfSpaces();
 }
 
 // Cleans a UTF-8 line: control bytes and 0x7F become spaces, and each
@@ -375,8 +473,14 @@ char* CsvInf_T::RepairBuffer(size_t bytes) {
   return repaired;
 }
 
+void CsvInf_T::WarnOfKatakana() {
+  lossWarnings |= kKatakanaWarned;
+  Printf("CSV File Read Warning:half-width katakana read as spaces  LINE=%d  FILE=%s", lineNumber,
+         fileName->Get());
+}
+
 void CsvInf_T::WarnOfSpaces() {
-  warned = true;
+  lossWarnings |= kSpacesWarned;
   Printf("CSV File Read Warning:bytes read as spaces (neither ASCII nor Shift-JIS;"
          " for UTF-8 use --utf8)  LINE=%d  FILE=%s",
          lineNumber, fileName->Get());

@@ -8,8 +8,14 @@
 //
 // Two readings of the bytes:
 // - Shift-JIS (the default): a double-byte character passes whole, and
-//   every other byte outside 0x20-0x7E reads as a space. The first line
-//   that loses a byte 0x80-0xFF this way gets one warning for the run.
+//   every other byte outside 0x20-0x7E reads as a space. Bytes 0x80-0xFF
+//   lost this way get two warnings, each once a run: one at the first line
+//   that loses half-width katakana (a byte 0xA1-0xDF) and is not
+//   well-formed UTF-8, and one at the first line that loses any other byte
+//   0x80-0xFF (on a well-formed UTF-8 line, a UTF-8 log read the default
+//   way, the katakana range too). A line that earns both gets the katakana
+//   one first. A line is judged as read: without its CR bytes, NUL bytes
+//   included.
 // - UTF-8 (ReadOptions::utf8, or a byte-order mark as the input's first
 //   bytes: EF BB BF, or FF FE and FE FF, whose UTF-16 is turned into UTF-8
 //   as it is read): a well-formed sequence of two to four bytes passes
@@ -123,9 +129,11 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
  private:
   char* CleanUtf8(char* line, size_t* length);
   char* RepairBuffer(size_t bytes);
+  void NoteLostByte(const char* text, size_t at, size_t written, size_t length);
+  void WarnOfKatakana();
   void WarnOfSpaces();
   void WarnOfReplacements();
-  size_t CleanByte(char* text, size_t at);
+  size_t CleanByte(char* text, size_t at, size_t written, size_t length);
   void Split(char* text, size_t length, const uint8_t* classes);
   void SplitQuoted(char* text, size_t length, const uint8_t* classes, size_t itemStart,
                    size_t read);
@@ -139,13 +147,21 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   int64_t itemCapacity;
   int32_t itemCount;
   bool hadQuote;
+  // The current line's form as UTF-8, judged at the first byte 0x80-0xFF
+  // it loses in the default reading while a warning of lost bytes is due.
+  enum LineForm : uint8_t { kUnjudged, kWellFormed, kIllFormed };
+  LineForm lineForm;
   int32_t lineNumber;
   int32_t endFlag;
   int32_t openError;
   sChar* fileName;
   bool utf8;
-  bool warned;        // the warning of bytes read as spaces was given
-  bool warnedOfReplacements;  // and that of bytes read as U+FFFD
+  // The warnings of bytes the default reading lost that were given.
+  static const uint8_t kKatakanaWarned = 1;
+  static const uint8_t kSpacesWarned = 2;
+  static const uint8_t kBothWarned = kKatakanaWarned | kSpacesWarned;
+  uint8_t lossWarnings;
+  bool warnedOfReplacements;  // the warning of bytes read as U+FFFD was given
   char* repaired;     // a UTF-8 line made longer by its repair
   size_t repairedCapacity;
   int64_t reportCount;

@@ -268,25 +268,85 @@ TEST(CsvInf_T, ByteOrderMarkSelectsUtf8) {
   EXPECT_EQ((std::vector<Record>{{}}), ReadAll("\xEF\xBB\xBF"));
 }
 
-// The default reading warns once, on the first line where a byte from
-// 0x80 up reads as a space; control bytes, tabs and Shift-JIS pairs do not
-// count, and the warning is no report.
+// The two warnings of the default reading, as WithoutFiles() shows them.
+std::string Katakana(int line) {
+  return "CSV File Read Warning:half-width katakana read as spaces  LINE=" + std::to_string(line) +
+         "\n";
+}
+std::string Spaces(int line) {
+  return "CSV File Read Warning:bytes read as spaces (neither ASCII nor Shift-JIS; for UTF-8 use "
+         "--utf8)  LINE=" + std::to_string(line) + "\n";
+}
+
+// The default reading warns of half-width katakana (0xA1-0xDF, no part of
+// a pair) read as spaces at the first line that is not well-formed UTF-8,
+// and of any other byte 0x80-0xFF read as a space at the first line that
+// loses one, a well-formed UTF-8 line's bytes 0xA1-0xDF included. Each
+// comes once a run, the katakana one first on a line that earns both. The
+// line is judged as read, whatever the split has made of it by then.
 TEST(CsvInf_T, WarnsOnceOfBytesReadAsSpaces) {
-  TempFile file("a\tb\x01\nx\x82\xA0y\nU\xC2\xB5" "1\n\xFF\n");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string messages;
+  };
+  const std::vector<Case> cases = {
+      {"katakana alone", "#con,\xB1\xB2,1\n", Katakana(1)},
+      {"other bytes alone", "#con,\x80\xFF\xA0,1\n", Spaces(1)},
+      {"control bytes, tabs and pairs lose nothing", "a\t\x01\x7F\n\x82\xA0\n", ""},
+      {"both on one line, other byte first", "a\n\xFF\xB1\n", Katakana(2) + Spaces(2)},
+      {"both on one line, katakana first", "\xB1\xFF\n", Katakana(1) + Spaces(1)},
+      {"each on its own line", "a\xB1\nb\n\xFF\n", Katakana(1) + Spaces(3)},
+      {"other bytes on the earlier line", "\xFF\n\xB1\n", Spaces(1) + Katakana(2)},
+      {"each once a run", "\xB1\n\xB2\n\xFF\n\xFE\xB3\n", Katakana(1) + Spaces(3)},
+      {"UTF-8 line: C2 and B5 are other bytes", "#con,\xC2\xB5" "C1,1\n\xB1\n",
+       Spaces(1) + Katakana(2)},
+      {"UTF-8 line judged across a kept pair", "\xE3\x82\xA2\n", Spaces(1)},
+      {"UTF-8 line judged past a byte already lost", "\xC3\xA9\n", Spaces(1)},
+      {"UTF-8 line judged past doubled quotes", "\"a\"\"b\"\xE3\x82\xA2,\"x\"\xC2\xB5\n",
+       Spaces(1)},
+      {"ill formed only before bytes the split made spaces", "\xB1 \xC2\xB5\n\xFF\n",
+       Katakana(1) + Spaces(2)},
+      {"Shift-JIS pair before a katakana byte", "\x82\xA0\xB1\n", Katakana(1)},
+      {"katakana byte as a pair's second byte", "\x83\xB1\n\xFF\x83\xB1\n", Spaces(2)},
+      {"katakana byte after a pair of one", "\x83\xB1\xB1\n", Katakana(1)},
+      {"katakana byte after a NUL", std::string("\xC2\xB5\0\xB1\n", 5), Katakana(1)},
+      {"UTF-8 sequence cut by a CR", "\xC2\r\xB5\n", Spaces(1)},
+      {"katakana byte after a CR", "a\r\xB1\n", Katakana(1)},
+  };
+  for (const Case& c : cases) {
+    std::string messages;
+    ReadAll(c.bytes, false, &messages);
+    EXPECT_EQ(c.messages, WithoutFiles(messages)) << c.name;
+  }
+  // Every byte 0x80-0xFF alone (before a comma, which closes no pair).
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    std::string messages;
+    ReadAll(std::string("a") + static_cast<char>(byte) + ",", false, &messages);
+    EXPECT_EQ(byte >= 0xA1 && byte <= 0xDF ? Katakana(1) : Spaces(1), WithoutFiles(messages))
+        << std::hex << byte;
+  }
+}
+
+// Both warnings come before the reports of their line, and are no reports
+// themselves.
+TEST(CsvInf_T, WarningsOfSpacesComeBeforeTheLinesReports) {
+  TempFile file("a\n\xFF\xB1,x\n");
   testing::internal::CaptureStdout();
   {
     CsvInf_T csv(file.path());
     while (csv.ReadRecord() == 0) {
+      if (csv.LineNo() == 2)
+        csv.Error("m", 1);
     }
-    EXPECT_EQ(0, csv.ReportCount());
+    EXPECT_EQ(1, csv.ReportCount());
   }
-  EXPECT_EQ(std::string("CSV File Read Warning:bytes read as spaces (neither ASCII nor "
-                        "Shift-JIS; for UTF-8 use --utf8)  LINE=3  FILE=") +
-                file.path() + "\n",
+  const std::string where = std::string("  FILE=") + file.path();
+  EXPECT_EQ("CSV File Read Warning:half-width katakana read as spaces  LINE=2" + where +
+                "\nCSV File Read Warning:bytes read as spaces (neither ASCII nor Shift-JIS; for "
+                "UTF-8 use --utf8)  LINE=2" + where +
+                "\nCSV File Read Error:m  SEL=B2" + where + "  SEL_DATA=x\n",
             testing::internal::GetCapturedStdout());
-  std::string messages;
-  ReadAll("a\t\x01\x7F\n\x82\xA0\n", false, &messages);
-  EXPECT_EQ("", messages);
 }
 
 TEST(CsvInf_T, ColumnNamesAsASpreadsheetGivesThem) {
