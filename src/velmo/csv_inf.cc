@@ -1,5 +1,6 @@
 #include "velmo/csv_inf.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -398,6 +399,7 @@ size_t CsvInf_T::CleanByte(char* text, size_t at, size_t written, size_t length)
 // quotes made one), as no byte 0x80-0xFF was lost before; so the two pieces
 // together are UTF-8 just when the line is.
 void CsvInf_T::NoteLostByte(const char* text, size_t at, size_t written, size_t length) {
+  assert(written <= at && at < length);
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
   if (lineForm == kUnjudged) {
     lineForm = IsWellFormedUtf8(Piece{bytes, written}, Piece{bytes + at, length - at})
