@@ -19,10 +19,11 @@
 // - UTF-8 (ReadOptions::utf8, or a byte-order mark as the input's first
 //   bytes: EF BB BF, or FF FE and FE FF, whose UTF-16 is turned into UTF-8
 //   as it is read): a well-formed sequence of two to four bytes passes
-//   whole; each maximal ill-formed subpart becomes U+FFFD (EF BF BD), so
-//   that two different names never become one, and the first line where
-//   that happens gets one warning for the run. Control bytes and 0x7F read
-//   as spaces, as in the default reading.
+//   whole; each maximal ill-formed subpart becomes U+FFFD (EF BF BD), and
+//   the first line where that happens gets one warning for the run: names
+//   that differ only in such bytes can become one (Shift-JIS 93 FC 31 and
+//   97 CD 31 both read as U+FFFD U+FFFD 1). Control bytes and 0x7F read as
+//   spaces, as in the default reading.
 // Neither reading ever makes a comma, a quote or a blank of a byte above
 // 0x7F.
 //

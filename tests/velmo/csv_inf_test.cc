@@ -143,6 +143,7 @@ TEST(CsvInf_T, ReadsUtf8) {
       {"surrogates and past U+10FFFF", "\xED\xA0\x80,\xF4\x90\x80\x80,\xF5",
        {{r + r + r, r + r + r + r, r}}},
       {"lead bytes of other lengths", "\xC2\xE2\x82\xAC", {{r + "\xE2\x82\xAC"}}},
+      {"two Shift-JIS names made one", "\x93\xFC" "1,\x97\xCD" "1", {{r + r + "1", r + r + "1"}}},
       {"a line made longer by its repair", std::string(3000, '\xFF') + ",z",
        {{[&r] {
            std::string all;
