@@ -199,12 +199,15 @@ CsvInf_T::CsvInf_T(const char* path, const ReadOptions& options)
       repairedCapacity(0),
       reportCount(0) {
   SetStream(options.messages);
-  if (inFile == nullptr && path != NONE) {
+  if (path == NONE) {
+    // No input is named: a stream handed over is left unread.
+    inFile = nullptr;
+  } else if (inFile == nullptr) {
     inFile = sys::OpenToRead(path);
     ownsFile = true;
   }
   if (inFile == nullptr) {
-    Printf("Csv File No Exist (File = %s)\n", path);
+    Printf("Csv File No Exist (File = %s)\n", path == NONE ? "NULL" : path);
     return;
   }
   openError = 0;

@@ -75,7 +75,9 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
  public:
   // Opens `path` (or takes options.stream). When it cannot be opened or is
   // a directory, prints "Csv File No Exist (File = path)" and an empty line,
-  // and IsOpenError() gives 1.
+  // and IsOpenError() gives 1. A `path` of NONE names no input: the reader
+  // does not open (it leaves options.stream unread), and the message shows
+  // it as "NULL", as the reports show an absent item.
   explicit CsvInf_T(const char* path, const ReadOptions& options = ReadOptions());
   ~CsvInf_T();
 

@@ -485,4 +485,25 @@ TEST(CsvInf_T, MissingFileOrFolderIsAnOpenError) {
   EXPECT_EQ(0, velmo::FileExists(file.path()));
 }
 
+// No path (NONE) opens nothing, not even a stream handed over with it, and
+// is shown as the reports show an absent item.
+TEST(CsvInf_T, NoPathIsAnOpenError) {
+  TempFile file("#node,N1\n");
+  FILE* stream = fopen(file.path(), "rb");
+  ASSERT_NE(nullptr, stream);
+  velmo::ReadOptions withStream;
+  withStream.stream = stream;
+  for (const velmo::ReadOptions& options : {velmo::ReadOptions(), withStream}) {
+    testing::internal::CaptureStdout();
+    {
+      CsvInf_T csv(NONE, options);
+      EXPECT_EQ(1, csv.IsOpenError());
+    }
+    EXPECT_EQ("Csv File No Exist (File = NULL)\n\n", testing::internal::GetCapturedStdout());
+  }
+  // The stream is still the caller's, unread.
+  EXPECT_EQ('#', fgetc(stream));
+  fclose(stream);
+}
+
 }  // namespace
