@@ -167,6 +167,10 @@ char* ColumnName(int32_t index, char* name) {
   return name;
 }
 
+const uint8_t* SplitClasses(bool utf8) {
+  return utf8 ? kUtf8Classes.of : kShiftJisClasses.of;
+}
+
 int32_t FileExists(const char* path) {
   if (path == NONE)
     return -1;

@@ -65,6 +65,12 @@ struct ReadOptions {
   bool utf8 = false;
 };
 
+// The class of each of the 256 byte values (a ByteClass, velmo/stop_scan.h)
+// by which the reader splits a line in the UTF-8 reading (`utf8`), whose
+// line has been cleaned before, or in the default one. The table is the
+// reader's own and lives as long as the program.
+const uint8_t* SplitClasses(bool utf8);
+
 // The name of the column of item `index`, as a spreadsheet names it: A to
 // Z, then AA, AB ... ZZ, AAA ... ("?" below 0). `name` holds at least
 // kColumnNameSize bytes; returns it.
