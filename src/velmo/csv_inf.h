@@ -92,7 +92,9 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   int32_t ReadRecord();
 
   // The number of items of the current record: 0 for an empty line, -1
-  // before the first record and at the end.
+  // before the first record. Once ReadRecord() has returned -1 it is -1
+  // when the last record had items, and stays 0 after an empty last record
+  // (the one a final LF gives); GetItem() gives NONE either way.
   int32_t ItemCount() const { return itemCount; }
 
   // Item `index` of the current record, or NONE when it is empty or the

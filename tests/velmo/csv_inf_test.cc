@@ -440,6 +440,23 @@ TEST(CsvInf_T, EndIsFinal) {
   EXPECT_TRUE(csv.GetItem(0) == NONE);
 }
 
+// At the end the count is -1 after a record with items, and stays 0 after
+// an empty one.
+TEST(CsvInf_T, ItemCountAtTheEnd) {
+  const std::vector<std::pair<std::string, int32_t>> cases = {
+      {"a", -1}, {"a,b", -1}, {"a\n", 0}, {"", 0}, {"a\n  ", 0}, {"a\n\x1A" "b", 0}};
+  for (const auto& c : cases) {
+    TempFile file(c.first);
+    CsvInf_T csv(file.path());
+    while (csv.ReadRecord() == 0) {
+    }
+    EXPECT_EQ(c.second, csv.ItemCount()) << c.first;
+    EXPECT_TRUE(csv.GetItem(0) == NONE) << c.first;
+    EXPECT_EQ(-1, csv.ReadRecord());
+    EXPECT_EQ(c.second, csv.ItemCount()) << c.first;
+  }
+}
+
 TEST(CsvInf_T, ErrorReports) {
   TempFile file("a\nb\n#node,,x\n" + std::string(200, ',') + "\n");
   CsvInf_T csv(file.path());
