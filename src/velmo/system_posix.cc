@@ -186,7 +186,6 @@ int DescriptorNamed(const char* path) {
 // The longest name a file in `folder` may have (as pathconf tells), or 0
 // when the system does not say.
 size_t MostNameBytes(const std::string& folder) {
-  errno = 0;
   long most = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
   return most > 0 ? static_cast<size_t>(most) : 0;
 }
@@ -210,6 +209,7 @@ FileId_T IdOf(const struct stat& info) {
   id.exists = true;
   id.known = true;
   id.regular = S_ISREG(info.st_mode);
+  id.mayBlock = S_ISFIFO(info.st_mode);
   id.volume = static_cast<uint64_t>(info.st_dev);
   id.file = static_cast<uint64_t>(info.st_ino);
   return id;
