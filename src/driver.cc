@@ -9,6 +9,7 @@
 #include "inf.h"
 #include "net_csv_inf.h"
 #include "velmo/first_item.h"
+#include "velmo/output_file.h"
 #include "velmo/printf.h"
 #include "velmo/system.h"
 
@@ -80,7 +81,9 @@ Guard GuardOf(const char* path, bool utf8) {
              : Guard::kNoLog;
 }
 
-int Convert(const CommandLine_T& line, velmo::Printf_T* say) {
+// Kept out of main(), which compilers optimize as code run once: the run's
+// record loop, inlined here, would lose the inlining of its per-pin calls.
+[[gnu::noinline]] int Convert(const CommandLine_T& line, velmo::Printf_T* say) {
   const char* inPath = line.paths[0];
   const char* outPath = line.paths[1];
   if (SameFile(inPath, outPath)) {

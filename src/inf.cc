@@ -54,7 +54,7 @@ void Inf_T::Run() {
 void Inf_T::Put(const char* text) {
   if (writeFailed)
     return;
-  if (fputs(text, output.Stream()) == EOF)
+  if (!output.Write(text, strlen(text)))
     writeFailed = true;
 }
 

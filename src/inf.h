@@ -11,6 +11,7 @@
 #include "net_csv_inf.h"
 #include "velmo/csv_inf.h"
 #include "velmo/printf.h"
+#include "velmo/output_file.h"
 #include "velmo/system.h"
 
 // How one run reads, writes and reports.
