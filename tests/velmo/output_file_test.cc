@@ -1,14 +1,24 @@
 // OutputFile_T: what each output path is written as, and what every
 // failure leaves, through a fake file system whose steps can be made to
-// fail.
+// fail; then, against the running system, what only a real folder shows.
 
 #include "velmo/output_file.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 #include "fake_file_system.h"
 #include "gtest/gtest.h"
+#include "scratch_file.h"
 #include "velmo/first_item.h"
 
 namespace {
@@ -276,6 +286,128 @@ TEST(OutputFile, GuardThatCannotRead) {
     }
     EXPECT_EQ(c.first, first) << c.name;
   }
+}
+
+// --- The running system, in a scratch folder.
+
+// The names in `folder`.
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// What the system writes for the line "new": CR LF on Windows.
+#if defined(_WIN32)
+const char kWritten[] = "new\r\n";
+#else
+const char kWritten[] = "new\n";
+#endif
+
+// The temporary file is made beside its target under a hidden name of
+// its own, is all there is of the run until the commit, and is removed by
+// Discard(); the commit renames it over the old file.
+TEST(OutputFileOnTheSystem, TemporaryFileBesideTheTarget) {
+  for (bool commit : {false, true}) {
+    ScratchFolder folder;
+    const std::string out = folder.path() + "/out.csv";
+    WriteFile(out, "old\n");
+    OutputFile_T output;
+    ASSERT_TRUE(output.Open(out.c_str()));
+    ASSERT_TRUE(output.Write("new\n", 4));
+    ASSERT_TRUE(output.Flush());
+    const std::set<std::string> during = NamesIn(folder.path());
+    ASSERT_EQ(2u, during.size());
+    const std::string temporary = *during.begin();  // '.' sorts before 'o'
+    EXPECT_EQ(".out.csv.", temporary.substr(0, 9));
+    EXPECT_EQ(15u, temporary.size()) << temporary;
+    EXPECT_EQ("old\n", Read(out));
+    // Read by its size: on Windows a file marked for deletion opens to no one.
+    std::error_code error;
+    EXPECT_EQ(sizeof kWritten - 1,
+              std::filesystem::file_size(folder.path() + "/" + temporary, error));
+    if (commit)
+      EXPECT_TRUE(output.Commit());
+    else
+      output.Discard();
+    EXPECT_EQ(std::set<std::string>{"out.csv"}, NamesIn(folder.path()));
+    EXPECT_EQ(commit ? kWritten : "old\n", Read(out));
+  }
+}
+
+// A folder that takes no temporary file refuses the output at once: one
+// that is not there, a path through a regular file. A name longer than
+// the file system holds is refused before anything is made; the longest
+// it holds is written, under a temporary name cut to fit.
+TEST(OutputFileOnTheSystem, NamesTheFolderRefuses) {
+  ScratchFolder folder;
+  WriteFile(folder.path() + "/file.txt", "x");
+  for (const std::string& name : {std::string("missing/out.csv"), std::string("file.txt/out.csv"),
+                                  std::string(256, 'n')}) {
+    OutputFile_T output;
+    EXPECT_FALSE(output.Open((folder.path() + "/" + name).c_str())) << name;
+    EXPECT_EQ(std::set<std::string>{"file.txt"}, NamesIn(folder.path())) << name;
+  }
+  const std::string longest(255, 'n');
+  OutputFile_T output;
+  ASSERT_TRUE(output.Open((folder.path() + "/" + longest).c_str()));
+  ASSERT_TRUE(output.Write("new\n", 4));
+  EXPECT_TRUE(output.Commit());
+  EXPECT_EQ((std::set<std::string>{"file.txt", longest}), NamesIn(folder.path()));
+}
+
+#if !defined(_WIN32)
+
+// The replaced file keeps its permission bits; a new one gets what the
+// umask gives (mkstemp makes it for its owner alone).
+TEST(OutputFileOnTheSystem, PermissionBitsCarriedOver) {
+  ScratchFolder folder;
+  const std::string kept = folder.path() + "/kept.csv";
+  const std::string made = folder.path() + "/made.csv";
+  WriteFile(kept, "old\n");
+  ASSERT_EQ(0, chmod(kept.c_str(), 0604));
+  const mode_t saved = umask(027);
+  for (const std::string& path : {kept, made}) {
+    OutputFile_T output;
+    ASSERT_TRUE(output.Open(path.c_str()));
+    EXPECT_TRUE(output.Commit());
+  }
+  umask(saved);
+  struct stat info;
+  ASSERT_EQ(0, stat(kept.c_str(), &info));
+  EXPECT_EQ(0604u, info.st_mode & 07777);
+  ASSERT_EQ(0, stat(made.c_str(), &info));
+  EXPECT_EQ(0640u, info.st_mode & 07777);
+}
+
+#endif
+
+// Opening a FIFO by its path may block; no regular file's may (nor, on
+// Windows, any file's).
+TEST(OutputFileOnTheSystem, IdentityTellsAFileWhoseOpeningMayBlock) {
+  ScratchFolder folder;
+  const std::string file = folder.path() + "/file.csv";
+  WriteFile(file, "x");
+  velmo::sys::FileSystem_T* system = velmo::sys::FileSystem_T::Default();
+  EXPECT_FALSE(system->IdOfPath(file.c_str()).mayBlock);
+#if !defined(_WIN32)
+  const std::string fifo = folder.path() + "/fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const velmo::sys::FileId_T id = system->IdOfPath(fifo.c_str());
+  EXPECT_TRUE(id.exists && id.mayBlock && !id.regular);
+#endif
 }
 
 }  // namespace
