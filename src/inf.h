@@ -10,8 +10,8 @@
 
 #include "net_csv_inf.h"
 #include "velmo/csv_inf.h"
-#include "velmo/printf.h"
 #include "velmo/output_file.h"
+#include "velmo/printf.h"
 #include "velmo/system.h"
 
 // How one run reads, writes and reports.

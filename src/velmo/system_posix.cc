@@ -346,6 +346,7 @@ class PosixTemporary final : public TemporaryFile_T {
 PosixTemporary::PosixTemporary(const std::string& into, const std::string& pattern,
                                bool exists)
     : target(into), path(pattern), replacing(exists), old(), present(false) {
+  assert(path.size() >= 6 && path.compare(path.size() - 6, 6, "XXXXXX") == 0);
   replacing = replacing && stat(target.c_str(), &old) == 0;
 }
 
