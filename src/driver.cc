@@ -9,6 +9,7 @@
 #include "inf.h"
 #include "net_csv_inf.h"
 #include "velmo/first_item.h"
+#include "velmo/output_file.h"
 #include "velmo/printf.h"
 #include "velmo/system.h"
 

@@ -51,13 +51,13 @@ void Inf_T::Run() {
 void Inf_T::Put(const char* text) {
   if (writeFailed)
     return;
-  if (fputs(text, output.Stream()) == EOF)
+  if (!output.Write(text, strlen(text)))
     writeFailed = true;
 }
 
 bool Inf_T::FlushOutput() {
   assert(open && csv == nullptr);
-  if (!writeFailed && (fflush(output.Stream()) != 0 || ferror(output.Stream()) != 0))
+  if (!writeFailed && !output.Flush())
     writeFailed = true;
   return !writeFailed;
 }

@@ -16,6 +16,7 @@
 #include "format.h"
 #include "net_csv_inf.h"
 #include "velmo/csv_inf.h"
+#include "velmo/output_file.h"
 #include "velmo/printf.h"
 #include "velmo/system.h"
 

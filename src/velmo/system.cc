@@ -1,43 +1,33 @@
 // The part of the system interface that is the same on every system (see
-// system.h): what an output file does before and after its system half.
+// system.h): the free functions that ask the running system's files.
 
 #include "velmo/system.h"
-
-#include <cassert>
-#include <cstdio>
 
 namespace velmo {
 namespace sys {
 
-OutputFile_T::OutputFile_T() : stream(nullptr), ownsStream(false), replacement(nullptr) {}
-
-OutputFile_T::~OutputFile_T() {
-  Discard();
+FileId_T IdOfPath(const char* path) {
+  return FileSystem_T::Default()->IdOfPath(path);
 }
 
-FILE* OutputFile_T::Stream() const {
-  assert(IsOpen());
-  return stream;
+FileId_T IdOfStandardInput() {
+  return FileSystem_T::Default()->IdOfStandardInput();
 }
 
-bool OutputFile_T::Open(const char* path) {
-  assert(stream == nullptr && replacement == nullptr);
-  if (NamesStandardOutput(path)) {
-    stream = stdout;
-    ownsStream = false;
-    return true;
-  }
-  return OpenPath(path);
+FileId_T IdOfStandardOutput() {
+  return FileSystem_T::Default()->IdOfStandardOutput();
 }
 
-void OutputFile_T::Discard() {
-  if (stream != nullptr && ownsStream)
-    fclose(stream);
-  else if (stream != nullptr)
-    fflush(stream);
-  stream = nullptr;
-  if (replacement != nullptr)
-    ForgetTemporary();
+bool NamesStandardOutput(const char* path) {
+  return FileSystem_T::Default()->NamesStandardOutput(path);
+}
+
+FILE* OpenToRead(const char* path) {
+  return FileSystem_T::Default()->OpenToRead(path);
+}
+
+FILE* OpenOutputToRead(const char* path, bool* regular) {
+  return FileSystem_T::Default()->OpenOutputToRead(path, regular);
 }
 
 }  // namespace sys

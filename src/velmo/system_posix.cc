@@ -16,10 +16,14 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "velmo/file_system.h"
 #include "velmo/large_alloc.h"
+#include "velmo/stream_file.h"
 
 namespace velmo {
 namespace sys {
@@ -138,7 +142,7 @@ bool ReadLink(const std::string& path, std::string* target) {
 
 // Follows `path` through symbolic links to the path they end at, which
 // need not exist. False for a loop of links.
-bool FollowLinks(const std::string& path, std::string* end) {
+bool FollowSymbolicLinks(const std::string& path, std::string* end) {
   const int kMostLinks = 40;
   std::string at = path;
   for (int hops = 0; hops <= kMostLinks; ++hops) {
@@ -186,7 +190,6 @@ int DescriptorNamed(const char* path) {
 // The longest name a file in `folder` may have (as pathconf tells), or 0
 // when the system does not say.
 size_t MostNameBytes(const std::string& folder) {
-  errno = 0;
   long most = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
   return most > 0 ? static_cast<size_t>(most) : 0;
 }
@@ -210,6 +213,7 @@ FileId_T IdOf(const struct stat& info) {
   id.exists = true;
   id.known = true;
   id.regular = S_ISREG(info.st_mode);
+  id.mayBlock = S_ISFIFO(info.st_mode);
   id.volume = static_cast<uint64_t>(info.st_dev);
   id.file = static_cast<uint64_t>(info.st_ino);
   return id;
@@ -253,66 +257,6 @@ bool WriteMessage(FILE* stream, const char* text, size_t length) {
 
 bool MessagesWritten(FILE* stream) {
   return fflush(stream) == 0 && ferror(stream) == 0;
-}
-
-FILE* OpenToRead(const char* path) {
-  FILE* file = fopen(path, "rb");
-  if (file == nullptr)
-    return nullptr;
-  // A folder opens for reading on Linux but fails every read.
-  struct stat info;
-  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-    fclose(file);
-    return nullptr;
-  }
-  return file;
-}
-
-FileId_T IdOfPath(const char* path) {
-  struct stat info;
-  return stat(path, &info) == 0 ? IdOf(info) : FileId_T();
-}
-
-FileId_T IdOfStandardInput() {
-  return IdOfDescriptor(STDIN_FILENO);
-}
-
-FileId_T IdOfStandardOutput() {
-  return IdOfDescriptor(STDOUT_FILENO);
-}
-
-bool NamesStandardOutput(const char* path) {
-  return strcmp(path, "-") == 0 || strcmp(path, "/dev/stdout") == 0 ||
-         strcmp(path, "/dev/fd/1") == 0 || strcmp(path, "/proc/self/fd/1") == 0;
-}
-
-FILE* OpenOutputToRead(const char* path, bool* regular) {
-  *regular = false;
-  if (!NamesStandardOutput(path)) {
-    struct stat info;
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
-      return nullptr;
-    *regular = true;
-    return fopen(path, "r");
-  }
-  // Descriptor 1 may be open for writing only (">> log.csv"): the file is
-  // opened anew through the system's name for the descriptor, and taken
-  // only when it is the same file.
-  struct stat out;
-  if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode))
-    return nullptr;
-  *regular = true;
-  for (const char* name : {"/proc/self/fd/1", "/dev/fd/1"}) {
-    FILE* file = fopen(name, "r");
-    if (file == nullptr)
-      continue;
-    struct stat opened;
-    if (fstat(fileno(file), &opened) == 0 && opened.st_dev == out.st_dev &&
-        opened.st_ino == out.st_ino)
-      return file;
-    fclose(file);
-  }
-  return nullptr;
 }
 
 #if defined(__linux__) && !defined(TAVRIN_SANITIZED)
@@ -370,48 +314,186 @@ void UnmapBlocks(void*, size_t) {}
 
 #endif
 
-// The temporary file of an output, the file it replaces, and what the
-// user set on that file.
-struct OutputFile_T::Replacement {
-  std::string target;     // the file the temporary one replaces
-  std::string temporary;  // empty until made
-  bool replacing = false;  // `target` exists: `old` describes it
-  struct stat old = {};
+namespace {
+
+// A temporary file made by mkstemp beside its target. While it exists its
+// path is `pendingPath`, and the handlers of the fatal signals remove it.
+class PosixTemporary final : public TemporaryFile_T {
+ public:
+  // REQUIRES: `pattern` ends in "XXXXXX".
+  PosixTemporary(const std::string& target, const std::string& pattern, bool replacing);
+  ~PosixTemporary() override;
+
+  // Makes the file; false when the folder takes none.
+  bool Make();
+
+  bool Write(const char* data, size_t length) override { return file->Write(data, length); }
+  bool Flush() override { return file->Flush(); }
+  bool CarryOver() override;
+  bool Close() override;
+  bool Commit() override;
+  void Remove() override;
+
+ private:
+  std::string target;
+  std::string path;  // the pattern, then the name mkstemp gave
+  bool replacing;    // `target` exists: `old` describes it
+  struct stat old;
+  std::unique_ptr<StreamFile_T> file;  // null once closed
+  bool present;  // the file is there, made and neither committed nor removed
 };
 
-// A path other than standard output's (see Open).
-bool OutputFile_T::OpenPath(const char* path) {
-  struct stat info = {};
-  const bool exists = stat(path, &info) == 0;
-  if (exists && !S_ISREG(info.st_mode))
-    return OpenDirect(path);
-  std::string end;
-  if (!FollowLinks(path, &end))
-    return false;
-  struct stat named;
-  if (exists && (stat(end.c_str(), &named) != 0 || named.st_dev != info.st_dev ||
-                 named.st_ino != info.st_ino)) {
-    // The links do not lead to the file by a name (a descriptor of a
-    // deleted or nameless file): there is no name to replace, so it is
-    // written as it is, through its descriptor.
-    return DescriptorNamed(path) >= 0 && OpenDirect(path);
+PosixTemporary::PosixTemporary(const std::string& into, const std::string& pattern,
+                               bool exists)
+    : target(into), path(pattern), replacing(exists), old(), present(false) {
+  assert(path.size() >= 6 && path.compare(path.size() - 6, 6, "XXXXXX") == 0);
+  replacing = replacing && stat(target.c_str(), &old) == 0;
+}
+
+PosixTemporary::~PosixTemporary() {
+  if (present || file != nullptr)
+    Remove();
+}
+
+bool PosixTemporary::Make() {
+  int fd;
+  {
+    // From before the file exists until the handlers know its path, no
+    // signal may end the run: it would leave the file behind.
+    SignalsHeld held;
+    InstallHandlers();
+    fd = mkstemp(&path[0]);
+    if (fd >= 0) {
+      present = true;
+      pendingPath = path.c_str();
+    }
   }
-  // The rename would replace a file the user may not write.
-  if (exists && faccessat(AT_FDCWD, end.c_str(), W_OK, AT_EACCESS) != 0)
+  if (fd < 0) {
+    RestoreHandlers();
     return false;
-  replacement = new Replacement;
-  replacement->replacing = exists;
-  replacement->old = info;
-  if (OpenTemporary(end))
-    return true;
-  delete replacement;
-  replacement = nullptr;
-  return false;
+  }
+  FILE* stream = fdopen(fd, "w");
+  if (stream == nullptr) {
+    close(fd);
+    Remove();
+    return false;
+  }
+  file.reset(new StreamFile_T(stream, true));
+  return true;
+}
+
+// The new file gets the old one's owner (where the system allows) and
+// permission bits, or those a new file gets.
+bool PosixTemporary::CarryOver() {
+  assert(file != nullptr);
+  const int fd = fileno(file->Stream());
+  mode_t mode = 0666 & ~Umask();
+  if (replacing) {
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
+        fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Another owner is a privilege: the file is the user's own then.
+    }
+    mode = old.st_mode & 07777;
+  }
+  // A file system that keeps no permission bits (FAT) refuses them: its
+  // files all have what it gives them, the old one too. mkstemp made the
+  // file for its owner alone, so a refusal never opens it to others.
+  return fchmod(fd, mode) == 0 || errno == EPERM || errno == EOPNOTSUPP;
+}
+
+bool PosixTemporary::Close() {
+  assert(file != nullptr);
+  const bool closed = file->Close();
+  file.reset();
+  return closed;
+}
+
+bool PosixTemporary::Commit() {
+  assert(present && file == nullptr);
+  bool renamed;
+  {
+    SignalsHeld held;
+    renamed = rename(path.c_str(), target.c_str()) == 0;
+    if (renamed) {
+      pendingPath = nullptr;
+      held.Keep();
+    }
+  }
+  if (renamed) {
+    present = false;
+    RestoreHandlers();
+  }
+  return renamed;
+}
+
+void PosixTemporary::Remove() {
+  if (file != nullptr)
+    Close();
+  if (!present)
+    return;
+  {
+    SignalsHeld held;
+    unlink(path.c_str());
+    pendingPath = nullptr;
+  }
+  present = false;
+  RestoreHandlers();
+}
+
+class PosixFileSystem final : public FileSystem_T {
+ public:
+  FileId_T IdOfPath(const char* path) override {
+    struct stat info;
+    return stat(path, &info) == 0 ? IdOf(info) : FileId_T();
+  }
+  FileId_T IdOfStandardInput() override { return IdOfDescriptor(STDIN_FILENO); }
+  FileId_T IdOfStandardOutput() override { return IdOfDescriptor(STDOUT_FILENO); }
+  bool NamesStandardOutput(const char* path) override {
+    return strcmp(path, "-") == 0 || strcmp(path, "/dev/stdout") == 0 ||
+           strcmp(path, "/dev/fd/1") == 0 || strcmp(path, "/proc/self/fd/1") == 0;
+  }
+
+  bool FollowLinks(const char* path, std::string* end) override {
+    return FollowSymbolicLinks(path, end);
+  }
+  bool NamesDescriptor(const char* path) override { return DescriptorNamed(path) >= 0; }
+  bool NameFits(const std::string& path) override;
+  // The rename replaces the file: this user must be allowed to write it.
+  bool MayWrite(const std::string& path) override {
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  }
+
+  std::unique_ptr<WritableFile_T> OpenStandardOutput() override {
+    return std::unique_ptr<WritableFile_T>(new StreamFile_T(stdout, false));
+  }
+  std::unique_ptr<WritableFile_T> OpenDirect(const char* path) override;
+  std::unique_ptr<TemporaryFile_T> NewTemporary(const std::string& target,
+                                                bool replacing) override;
+  FILE* OpenToRead(const char* path) override;
+  FILE* OpenOutputToRead(const char* path, bool* regular) override;
+
+  void HoldEndingSignals() override {
+    SignalsHeld held;
+    held.Keep();
+  }
+  void RemovePending() override {
+    const char* path = pendingPath;
+    if (path != nullptr)
+      unlink(path);
+  }
+};
+
+bool PosixFileSystem::NameFits(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const size_t bytes = path.size() - folder.size();
+  const size_t most = MostNameBytes(folder);
+  return bytes > 0 && (most == 0 || bytes <= most);
 }
 
 // A file that is not regular is written as it is: through the descriptor
 // its path names, or opened by its path.
-bool OutputFile_T::OpenDirect(const char* path) {
+std::unique_ptr<WritableFile_T> PosixFileSystem::OpenDirect(const char* path) {
+  FILE* stream;
   const int named = DescriptorNamed(path);
   if (named >= 0) {
     const int fd = dup(named);
@@ -421,124 +503,77 @@ bool OutputFile_T::OpenDirect(const char* path) {
   } else {
     stream = fopen(path, "w");
   }
-  ownsStream = true;
-  return stream != nullptr;
+  if (stream == nullptr)
+    return nullptr;
+  return std::unique_ptr<WritableFile_T>(new StreamFile_T(stream, true));
 }
 
-bool OutputFile_T::OpenTemporary(const std::string& path) {
-  // The name must fit the file system before anything is read: a name it
-  // cannot hold would fail only at the rename, after the whole run.
-  const std::string folder = FolderOf(path);
-  const std::string name = path.substr(folder.size());
-  const size_t most = MostNameBytes(folder);
-  if (name.empty() || (most > 0 && name.size() > most))
-    return false;
+std::unique_ptr<TemporaryFile_T> PosixFileSystem::NewTemporary(const std::string& target,
+                                                               bool replacing) {
+  assert(pendingPath == nullptr);
   // A hidden name beside the target, ".NAME.XXXXXX"; the target's own name
   // is cut so that a long one still leaves room for the rest.
+  const std::string folder = FolderOf(target);
+  const std::string name = target.substr(folder.size());
+  const size_t most = MostNameBytes(folder);
   const size_t kSuffixBytes = 8;
   size_t kept = 200;
   if (most > kSuffixBytes && most - kSuffixBytes < kept)
     kept = most - kSuffixBytes;
-  std::string pattern = folder + "." + name.substr(0, kept) + ".XXXXXX";
-  std::vector<char> made(pattern.begin(), pattern.end());
-  made.push_back('\0');
-  int fd;
-  {
-    // From before the file exists until the handlers know its path, no
-    // signal may end the run: it would leave the file behind.
-    SignalsHeld held;
-    InstallHandlers();
-    fd = mkstemp(made.data());
-    if (fd >= 0) {
-      replacement->target = path;
-      replacement->temporary = made.data();
-      pendingPath = replacement->temporary.c_str();
-    }
-  }
-  if (fd < 0) {
-    RestoreHandlers();
-    return false;
-  }
-  stream = fdopen(fd, "w");
-  ownsStream = true;
-  if (stream == nullptr) {
-    close(fd);
-    ForgetTemporary();
-    return false;
-  }
-  return true;
+  std::unique_ptr<PosixTemporary> made(
+      new PosixTemporary(target, folder + "." + name.substr(0, kept) + ".XXXXXX", replacing));
+  if (!made->Make())
+    return nullptr;
+  return made;
 }
 
-// Removes the temporary file, puts the handlers back and forgets it.
-void OutputFile_T::ForgetTemporary() {
-  {
-    SignalsHeld held;
-    unlink(replacement->temporary.c_str());
-    pendingPath = nullptr;
+FILE* PosixFileSystem::OpenToRead(const char* path) {
+  FILE* file = fopen(path, "rb");
+  if (file == nullptr)
+    return nullptr;
+  // A folder opens for reading on Linux but fails every read.
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    fclose(file);
+    return nullptr;
   }
-  RestoreHandlers();
-  delete replacement;
-  replacement = nullptr;
+  return file;
 }
 
-namespace {
-
-// The new file at `fd` gets the old one's owner (where the system allows)
-// and permission bits, or those a new file gets.
-void CarryOver(int fd, bool replacing, const struct stat& old) {
-  if (replacing) {
-    if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
-        fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Another owner is a privilege: the file is the user's own then.
-    }
-    fchmod(fd, old.st_mode & 07777);
-  } else {
-    fchmod(fd, 0666 & ~Umask());
+FILE* PosixFileSystem::OpenOutputToRead(const char* path, bool* regular) {
+  *regular = false;
+  if (!NamesStandardOutput(path)) {
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+      return nullptr;
+    *regular = true;
+    return fopen(path, "r");
   }
+  // Descriptor 1 may be open for writing only (">> log.csv"): the file is
+  // opened anew through the system's name for the descriptor, and taken
+  // only when it is the same file.
+  struct stat out;
+  if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode))
+    return nullptr;
+  *regular = true;
+  for (const char* name : {"/proc/self/fd/1", "/dev/fd/1"}) {
+    FILE* file = fopen(name, "r");
+    if (file == nullptr)
+      continue;
+    struct stat opened;
+    if (fstat(fileno(file), &opened) == 0 && opened.st_dev == out.st_dev &&
+        opened.st_ino == out.st_ino)
+      return file;
+    fclose(file);
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-bool OutputFile_T::Commit() {
-  if (stream == nullptr)
-    return false;
-  bool written = fflush(stream) == 0 && ferror(stream) == 0;
-  if (replacement != nullptr && written)
-    CarryOver(fileno(stream), replacement->replacing, replacement->old);
-  if (ownsStream)
-    written = fclose(stream) == 0 && written;
-  stream = nullptr;
-  if (replacement == nullptr) {
-    if (written) {
-      SignalsHeld held;
-      held.Keep();
-    }
-    return written;
-  }
-  if (!written) {
-    ForgetTemporary();
-    return false;
-  }
-  bool renamed;
-  {
-    SignalsHeld held;
-    renamed = rename(replacement->temporary.c_str(), replacement->target.c_str()) == 0;
-    if (!renamed)
-      unlink(replacement->temporary.c_str());
-    pendingPath = nullptr;
-    if (renamed)
-      held.Keep();
-  }
-  RestoreHandlers();
-  delete replacement;
-  replacement = nullptr;
-  return renamed;
-}
-
-void OutputFile_T::RemovePending() {
-  const char* path = pendingPath;
-  if (path != nullptr)
-    unlink(path);
+FileSystem_T* FileSystem_T::Default() {
+  static PosixFileSystem files;
+  return &files;
 }
 
 }  // namespace sys

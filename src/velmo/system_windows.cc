@@ -20,8 +20,12 @@
 #include <cassert>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "velmo/file_system.h"
+#include "velmo/stream_file.h"
 
 namespace velmo {
 namespace sys {
@@ -208,10 +212,6 @@ bool MessagesWritten(FILE* stream) {
   return fflush(stream) == 0 && ferror(stream) == 0 && !consoleFailed[stream == stderr ? 1 : 0];
 }
 
-FILE* OpenToRead(const char* path) {
-  return _wfopen(Wide(path).c_str(), L"rb");
-}
-
 namespace {
 
 FileId_T IdOfHandle(HANDLE handle) {
@@ -237,55 +237,6 @@ HANDLE OpenToAsk(const char* path) {
 
 }  // namespace
 
-FileId_T IdOfPath(const char* path) {
-  HANDLE handle = OpenToAsk(path);
-  if (handle == INVALID_HANDLE_VALUE)
-    return FileId_T();
-  const FileId_T id = IdOfHandle(handle);
-  CloseHandle(handle);
-  return id;
-}
-
-FileId_T IdOfStandardInput() {
-  return IdOfHandle(GetStdHandle(STD_INPUT_HANDLE));
-}
-
-FileId_T IdOfStandardOutput() {
-  return IdOfHandle(GetStdHandle(STD_OUTPUT_HANDLE));
-}
-
-bool NamesStandardOutput(const char* path) {
-  return strcmp(path, "-") == 0;
-}
-
-FILE* OpenOutputToRead(const char* path, bool* regular) {
-  *regular = false;
-  if (!NamesStandardOutput(path)) {
-    if (!IdOfPath(path).regular)
-      return nullptr;
-    *regular = true;
-    return _wfopen(Wide(path).c_str(), L"rb");
-  }
-  // Standard output may be open for writing only: the file is opened anew
-  // from its handle to be read.
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (!IdOfHandle(out).regular)
-    return nullptr;
-  *regular = true;
-  HANDLE reading = ReOpenFile(out, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
-  if (reading == INVALID_HANDLE_VALUE)
-    return nullptr;
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(reading), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(reading);
-    return nullptr;
-  }
-  FILE* file = _fdopen(fd, "rb");
-  if (file == nullptr)
-    _close(fd);
-  return file;
-}
-
 // Large storage is the heap's on Windows.
 bool CanMapBlocks() {
   return false;
@@ -296,16 +247,6 @@ void* MapBlocks(size_t) {
 }
 
 void UnmapBlocks(void*, size_t) {}
-
-// The temporary file of an output and what the user set on the file it
-// replaces.
-struct OutputFile_T::Replacement {
-  HANDLE handle = INVALID_HANDLE_VALUE;  // the temporary file's, owned by `stream`
-  std::wstring target;                   // the whole path of the file replaced
-  bool replacing = false;                // `target` exists
-  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-  std::vector<char> security;            // its security descriptor, or empty
-};
 
 namespace {
 
@@ -349,7 +290,7 @@ std::vector<char> SecurityOf(const std::wstring& path) {
 
 // Whether the file at `path` may be written: not read-only, and opened for
 // writing by this user.
-bool MayWrite(const std::wstring& path, DWORD attributes) {
+bool MayWriteFile(const std::wstring& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
     return false;
   HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE,
@@ -373,98 +314,11 @@ BOOL WINAPI HoldEvent(DWORD) {
   return TRUE;
 }
 
-}  // namespace
-
-// A path other than standard output's (see Open).
-bool OutputFile_T::OpenPath(const char* path) {
-  const FileId_T id = IdOfPath(path);
-  if (id.exists && !id.regular)
-    return OpenDirect(path);
-  std::wstring target = Wide(path);
-  if (id.exists) {
-    HANDLE asked = OpenToAsk(path);
-    const std::wstring final = asked == INVALID_HANDLE_VALUE ? std::wstring() : FinalPath(asked);
-    if (asked != INVALID_HANDLE_VALUE)
-      CloseHandle(asked);
-    if (!final.empty())
-      target = final;
-  }
-  replacement = new Replacement;
-  if (id.exists) {
-    replacement->attributes = GetFileAttributesW(target.c_str());
-    if (!MayWrite(target, replacement->attributes)) {
-      delete replacement;
-      replacement = nullptr;
-      return false;
-    }
-    replacement->replacing = true;
-    replacement->security = SecurityOf(target);
-  }
-  if (OpenTemporary(Narrow(target.data(), target.size())))
-    return true;
-  delete replacement;
-  replacement = nullptr;
-  return false;
-}
-
-bool OutputFile_T::OpenDirect(const char* path) {
-  stream = _wfopen(Wide(path).c_str(), L"w");
-  ownsStream = true;
-  return stream != nullptr;
-}
-
-bool OutputFile_T::OpenTemporary(const std::string& path) {
-  const std::wstring target = Wide(path);
-  const size_t nameStart = NameStart(target);
-  const std::wstring folder = target.substr(0, nameStart);
-  const std::wstring name = target.substr(nameStart);
-  // A name of a component holds at most 255 UTF-16 units.
-  const size_t kMostName = 255;
-  if (name.empty() || name.size() > kMostName)
-    return false;
-  const size_t kept = name.size() < kMostName - 8 ? name.size() : kMostName - 8;
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-    wchar_t suffix[8];
-    swprintf(suffix, 8, L".%06x", static_cast<unsigned>(RandomSeed() & 0xFFFFFF));
-    const std::wstring temporary = folder + L"." + name.substr(0, kept) + suffix;
-    handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER, 0,
-                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-      return false;
-  }
-  // Deleted with its last handle from now on, however the process ends.
-  if (handle == INVALID_HANDLE_VALUE || !MarkForDeletion(handle, true)) {
-    if (handle != INVALID_HANDLE_VALUE)
-      CloseHandle(handle);
-    return false;
-  }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
-  stream = fd < 0 ? nullptr : _fdopen(fd, "w");
-  ownsStream = true;
-  if (stream == nullptr) {
-    if (fd >= 0)
-      _close(fd);
-    else
-      CloseHandle(handle);
-    return false;
-  }
-  replacement->handle = handle;
-  replacement->target = target;
-  return true;
-}
-
-void OutputFile_T::ForgetTemporary() {
-  // Closing the marked file deletes it.
-  delete replacement;
-  replacement = nullptr;
-}
-
-namespace {
-
-// The new file gets the old one's attributes and security, or stays as
-// made.
-void CarryOver(HANDLE handle, const std::vector<char>& security, DWORD attributes) {
+// The new file gets the old one's attributes and security. False when the
+// old one's access list could not be given to it: the new file would be
+// open to whoever the folder lets in.
+bool CarryOverTo(HANDLE handle, const std::vector<char>& security, DWORD attributes) {
+  bool given = true;
   if (!security.empty()) {
     PSECURITY_DESCRIPTOR descriptor = const_cast<char*>(security.data());
     BOOL present = FALSE, defaulted = FALSE;
@@ -478,12 +332,13 @@ void CarryOver(HANDLE handle, const std::vector<char>& security, DWORD attribute
                         OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
                             DACL_SECURITY_INFORMATION,
                         owner, group, present ? dacl : nullptr, nullptr) != ERROR_SUCCESS)
-      SetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                      present ? dacl : nullptr, nullptr);
+      given = SetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              present ? dacl : nullptr, nullptr) == ERROR_SUCCESS;
   }
   FILE_BASIC_INFO basic = {};
   basic.FileAttributes = attributes == INVALID_FILE_ATTRIBUTES ? FILE_ATTRIBUTE_NORMAL : attributes;
   SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+  return given;
 }
 
 // Renames the open file `handle` over `target`.
@@ -499,40 +354,251 @@ bool RenameOver(HANDLE handle, const std::wstring& target) {
                                     static_cast<DWORD>(buffer.size())) != 0;
 }
 
-}  // namespace
+// A temporary file made beside its target and marked for deletion from
+// the moment it exists, so that the system removes it with its last handle
+// however the process ends. Its stream writes through a handle of its own:
+// closing that one leaves the file open, and marked, on `kept` until the
+// commit clears the mark and renames it by that handle.
+class WindowsTemporary final : public TemporaryFile_T {
+ public:
+  WindowsTemporary(const std::wstring& target, bool replacing);
+  ~WindowsTemporary() override;
 
-bool OutputFile_T::Commit() {
-  if (stream == nullptr)
-    return false;
-  bool written = fflush(stream) == 0 && ferror(stream) == 0;
-  if (replacement == nullptr) {
-    if (ownsStream)
-      written = fclose(stream) == 0 && written;
-    stream = nullptr;
-    if (written)
-      SetConsoleCtrlHandler(HoldEvent, TRUE);
-    return written;
+  // Makes the file under `stem` and a random suffix; false when the folder
+  // takes none.
+  bool Make(const std::wstring& stem);
+
+  bool Write(const char* data, size_t length) override { return file->Write(data, length); }
+  bool Flush() override { return file->Flush(); }
+  bool CarryOver() override;
+  bool Close() override;
+  bool Commit() override;
+  void Remove() override;
+
+ private:
+  bool OpenStream();
+
+  std::wstring target;  // the whole path of the file replaced
+  bool replacing;       // `target` exists
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  std::vector<char> security;  // its security descriptor, or empty
+  std::wstring name;           // the file's own path
+  HANDLE kept = INVALID_HANDLE_VALUE;  // until committed or removed
+  bool marked = false;                 // `kept` is marked for deletion
+  std::unique_ptr<StreamFile_T> file;  // null once closed
+};
+
+WindowsTemporary::WindowsTemporary(const std::wstring& into, bool exists)
+    : target(into), replacing(exists) {
+  if (replacing) {
+    attributes = GetFileAttributesW(target.c_str());
+    security = SecurityOf(target);
   }
-  HANDLE handle = replacement->handle;
-  if (written && replacement->replacing)
-    CarryOver(handle, replacement->security, replacement->attributes);
-  bool renamed = false;
-  if (written && MarkForDeletion(handle, false)) {
-    renamed = RenameOver(handle, replacement->target);
-    if (renamed)
-      SetConsoleCtrlHandler(HoldEvent, TRUE);
-    else
-      MarkForDeletion(handle, true);
-  }
-  fclose(stream);
-  stream = nullptr;
-  delete replacement;
-  replacement = nullptr;
-  return renamed;
 }
 
-// The system deletes the temporary file when the process ends.
-void OutputFile_T::RemovePending() {}
+WindowsTemporary::~WindowsTemporary() {
+  if (file != nullptr || kept != INVALID_HANDLE_VALUE)
+    Remove();
+}
+
+bool WindowsTemporary::Make(const std::wstring& stem) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    wchar_t suffix[8];
+    swprintf(suffix, 8, L".%06x", static_cast<unsigned>(RandomSeed() & 0xFFFFFF));
+    name = stem + suffix;
+    handle = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER, 0,
+                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+      return false;
+  }
+  if (handle == INVALID_HANDLE_VALUE)
+    return false;
+  kept = handle;
+  // Deleted with its last handle from now on, however the process ends.
+  marked = MarkForDeletion(kept, true);
+  if (marked && OpenStream())
+    return true;
+  Remove();
+  return false;
+}
+
+// The stream on a second handle of the file, in text mode: a line feed is
+// written as CR LF.
+bool WindowsTemporary::OpenStream() {
+  HANDLE writing;
+  if (!DuplicateHandle(GetCurrentProcess(), kept, GetCurrentProcess(), &writing, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS))
+    return false;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(writing), _O_WRONLY | _O_TEXT);
+  FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "w");
+  if (stream == nullptr) {
+    if (fd >= 0)
+      _close(fd);
+    else
+      CloseHandle(writing);
+    return false;
+  }
+  file.reset(new StreamFile_T(stream, true));
+  return true;
+}
+
+bool WindowsTemporary::CarryOver() {
+  assert(file != nullptr);
+  return !replacing || CarryOverTo(kept, security, attributes);
+}
+
+bool WindowsTemporary::Close() {
+  assert(file != nullptr);
+  const bool closed = file->Close();
+  file.reset();
+  return closed;
+}
+
+bool WindowsTemporary::Commit() {
+  assert(kept != INVALID_HANDLE_VALUE && file == nullptr);
+  if (!MarkForDeletion(kept, false))
+    return false;
+  marked = false;
+  if (!RenameOver(kept, target)) {
+    marked = MarkForDeletion(kept, true);
+    return false;
+  }
+  SetConsoleCtrlHandler(HoldEvent, TRUE);
+  CloseHandle(kept);
+  kept = INVALID_HANDLE_VALUE;
+  return true;
+}
+
+void WindowsTemporary::Remove() {
+  if (file != nullptr)
+    Close();
+  if (kept == INVALID_HANDLE_VALUE)
+    return;
+  // Closing the marked file deletes it; one whose mark could not be set is
+  // deleted by its name.
+  CloseHandle(kept);
+  kept = INVALID_HANDLE_VALUE;
+  if (!marked)
+    DeleteFileW(name.c_str());
+}
+
+class WindowsFileSystem final : public FileSystem_T {
+ public:
+  FileId_T IdOfPath(const char* path) override;
+  FileId_T IdOfStandardInput() override { return IdOfHandle(GetStdHandle(STD_INPUT_HANDLE)); }
+  FileId_T IdOfStandardOutput() override { return IdOfHandle(GetStdHandle(STD_OUTPUT_HANDLE)); }
+  bool NamesStandardOutput(const char* path) override { return strcmp(path, "-") == 0; }
+
+  bool FollowLinks(const char* path, std::string* end) override;
+  bool NamesDescriptor(const char*) override { return false; }
+  bool NameFits(const std::string& path) override;
+  bool MayWrite(const std::string& path) override {
+    const std::wstring wide = Wide(path);
+    return MayWriteFile(wide, GetFileAttributesW(wide.c_str()));
+  }
+
+  std::unique_ptr<WritableFile_T> OpenStandardOutput() override {
+    return std::unique_ptr<WritableFile_T>(new StreamFile_T(stdout, false));
+  }
+  std::unique_ptr<WritableFile_T> OpenDirect(const char* path) override;
+  std::unique_ptr<TemporaryFile_T> NewTemporary(const std::string& target,
+                                                bool replacing) override;
+  FILE* OpenToRead(const char* path) override { return _wfopen(Wide(path).c_str(), L"rb"); }
+  FILE* OpenOutputToRead(const char* path, bool* regular) override;
+
+  void HoldEndingSignals() override { SetConsoleCtrlHandler(HoldEvent, TRUE); }
+  // The system deletes the temporary file when the process ends.
+  void RemovePending() override {}
+};
+
+FileId_T WindowsFileSystem::IdOfPath(const char* path) {
+  HANDLE handle = OpenToAsk(path);
+  if (handle == INVALID_HANDLE_VALUE)
+    return FileId_T();
+  const FileId_T id = IdOfHandle(handle);
+  CloseHandle(handle);
+  return id;
+}
+
+// An existing file's whole path as the system finds it by its handle (the
+// links followed); any other path as it is.
+bool WindowsFileSystem::FollowLinks(const char* path, std::string* end) {
+  *end = path;
+  HANDLE asked = OpenToAsk(path);
+  if (asked == INVALID_HANDLE_VALUE)
+    return true;
+  const std::wstring final = FinalPath(asked);
+  CloseHandle(asked);
+  if (!final.empty())
+    *end = Narrow(final.data(), final.size());
+  return true;
+}
+
+// A name of a component holds at most 255 UTF-16 units.
+const size_t kMostName = 255;
+
+bool WindowsFileSystem::NameFits(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  const size_t units = wide.size() - NameStart(wide);
+  return units > 0 && units <= kMostName;
+}
+
+std::unique_ptr<WritableFile_T> WindowsFileSystem::OpenDirect(const char* path) {
+  FILE* stream = _wfopen(Wide(path).c_str(), L"w");
+  if (stream == nullptr)
+    return nullptr;
+  return std::unique_ptr<WritableFile_T>(new StreamFile_T(stream, true));
+}
+
+std::unique_ptr<TemporaryFile_T> WindowsFileSystem::NewTemporary(const std::string& target,
+                                                                 bool replacing) {
+  const std::wstring wide = Wide(target);
+  const size_t nameStart = NameStart(wide);
+  const std::wstring name = wide.substr(nameStart);
+  // A hidden name beside the target, ".NAME.XXXXXX"; the target's own name
+  // is cut so that a long one still leaves room for the rest.
+  const size_t kept = name.size() < kMostName - 8 ? name.size() : kMostName - 8;
+  std::unique_ptr<WindowsTemporary> made(new WindowsTemporary(wide, replacing));
+  if (!made->Make(wide.substr(0, nameStart) + L"." + name.substr(0, kept)))
+    return nullptr;
+  return made;
+}
+
+FILE* WindowsFileSystem::OpenOutputToRead(const char* path, bool* regular) {
+  *regular = false;
+  if (!NamesStandardOutput(path)) {
+    if (!IdOfPath(path).regular)
+      return nullptr;
+    *regular = true;
+    return _wfopen(Wide(path).c_str(), L"rb");
+  }
+  // Standard output may be open for writing only: the file is opened anew
+  // from its handle to be read.
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!IdOfHandle(out).regular)
+    return nullptr;
+  *regular = true;
+  HANDLE reading = ReOpenFile(out, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+  if (reading == INVALID_HANDLE_VALUE)
+    return nullptr;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(reading), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(reading);
+    return nullptr;
+  }
+  FILE* file = _fdopen(fd, "rb");
+  if (file == nullptr)
+    _close(fd);
+  return file;
+}
+
+}  // namespace
+
+FileSystem_T* FileSystem_T::Default() {
+  static WindowsFileSystem files;
+  return &files;
+}
 
 }  // namespace sys
 }  // namespace velmo
