@@ -31,31 +31,38 @@ void OutOfMemory() {
   exit(kStatusFailure);
 }
 
+using velmo::sys::FileId_T;
+using velmo::sys::FileSystem_T;
+
 // The file a path of the command line names: "-" is standard input as the
 // input, standard output as the output.
-velmo::sys::FileId_T IdOf(const char* path, bool input) {
+FileId_T IdOf(FileSystem_T* files, const char* path, bool input) {
   if (strcmp(path, "-") == 0)
-    return input ? velmo::sys::IdOfStandardInput() : velmo::sys::IdOfStandardOutput();
-  return velmo::sys::IdOfPath(path);
+    return input ? files->IdOfStandardInput() : files->IdOfStandardOutput();
+  return files->IdOfPath(path);
 }
 
-// True when both paths name one regular file (links followed), or one
-// path that does not exist yet: converting a file onto itself would replace
-// the input with its own conversion.
-bool SameFile(const char* inPath, const char* outPath) {
-  const velmo::sys::FileId_T in = IdOf(inPath, true);
-  const velmo::sys::FileId_T out = IdOf(outPath, false);
-  if (in.exists && out.exists)
-    return in.regular && out.regular && velmo::sys::SameFile(in, out);
+// True when both paths name one regular file (links followed), one file
+// that opening by a path may block on (a FIFO: the output's open would
+// wait for the input's, which comes after it), or one path that does not
+// exist yet: converting a file onto itself would replace the input with
+// its own conversion, or never begin.
+bool SameFile(FileSystem_T* files, const char* inPath, const char* outPath) {
+  const FileId_T in = IdOf(files, inPath, true);
+  const FileId_T out = IdOf(files, outPath, false);
+  if (in.exists && out.exists) {
+    const bool kindChecked = (in.regular && out.regular) || (in.mayBlock && out.mayBlock);
+    return kindChecked && velmo::sys::SameFile(in, out);
+  }
   return !in.exists && strcmp(inPath, "-") != 0 && strcmp(inPath, outPath) == 0;
 }
 
 // True when the connection list written to `path` goes to the file
 // standard output is open on: a spelling of standard output, or a path of
 // that same file. The run's messages then go to standard error.
-bool IsStandardOutput(const char* path) {
-  return velmo::sys::NamesStandardOutput(path) ||
-         velmo::sys::SameFile(velmo::sys::IdOfPath(path), velmo::sys::IdOfStandardOutput());
+bool IsStandardOutput(FileSystem_T* files, const char* path) {
+  return files->NamesStandardOutput(path) ||
+         velmo::sys::SameFile(files->IdOfPath(path), files->IdOfStandardOutput());
 }
 
 enum class Guard { kNoLog, kNetlistLog, kUnreadable };
@@ -66,9 +73,9 @@ enum class Guard { kNoLog, kNetlistLog, kUnreadable };
 // never overwritten: the user has swapped the paths, or sent the output
 // into the log. Only the start of the file is read, however long its first
 // line. A regular file that cannot be read cannot be told from a log.
-Guard GuardOf(const char* path, bool utf8) {
+Guard GuardOf(FileSystem_T* files, const char* path, bool utf8) {
   bool regular;
-  FILE* file = velmo::sys::OpenOutputToRead(path, &regular);
+  FILE* file = files->OpenOutputToRead(path, &regular);
   if (file == nullptr)
     return regular ? Guard::kUnreadable : Guard::kNoLog;
   velmo::FirstItem_T first = velmo::ReadFirstItem(file, utf8);
@@ -84,14 +91,14 @@ Guard GuardOf(const char* path, bool utf8) {
 // Refuses the run before anything is opened: the paths name one file, or
 // the output is (or cannot be told from) a netlist log. False when refused,
 // the message said.
-bool MayConvert(const CommandLine_T& line, velmo::Printf_T* say) {
+bool MayConvert(const CommandLine_T& line, FileSystem_T* files, velmo::Printf_T* say) {
   const char* inPath = line.paths[0];
   const char* outPath = line.paths[1];
-  if (SameFile(inPath, outPath)) {
+  if (SameFile(files, inPath, outPath)) {
     say->Printf("same file error.(file=%s)", outPath);
     return false;
   }
-  switch (GuardOf(outPath, line.readUtf8)) {
+  switch (GuardOf(files, outPath, line.readUtf8)) {
     case Guard::kNetlistLog:
       say->Printf("netlist log overwrite error.(file=%s)", outPath);
       return false;
@@ -147,11 +154,12 @@ int Finish(const CommandLine_T& line, Inf_T* inf, velmo::Printf_T* say) {
   return line.strict && inf->ReportCount() > 0 ? kStatusBadItems : 0;
 }
 
-int Convert(const CommandLine_T& line, velmo::Printf_T* say, velmo::Printf_T* progress) {
-  if (!MayConvert(line, say))
+int Convert(const CommandLine_T& line, FileSystem_T* files, velmo::Printf_T* say,
+            velmo::Printf_T* progress) {
+  if (!MayConvert(line, files, say))
     return kStatusFailure;
-  Inf_T inf(RunSettings_T{line.paths[0], line.paths[1], messages, line.readUtf8, line.maxEntries,
-                          line.format, line.bom});
+  Inf_T inf(RunSettings_T{line.paths[0], line.paths[1], files, messages, line.readUtf8,
+                          line.maxEntries, line.format, line.bom});
   if (!inf.IsOpen())
     return kStatusFailure;
   progress->Printf("convert %s -> %s", line.paths[0], line.paths[1]);
@@ -162,6 +170,10 @@ int Convert(const CommandLine_T& line, velmo::Printf_T* say, velmo::Printf_T* pr
 }  // namespace
 
 int TavrinMain(int argc, char** argv) {
+  return TavrinMain(argc, argv, FileSystem_T::Default());
+}
+
+int TavrinMain(int argc, char** argv, FileSystem_T* files) {
   std::set_new_handler(OutOfMemory);
   CommandLine_T line = ParseCommandLine(argc, argv);
   if (line.action == CommandLine_T::kHelp || line.action == CommandLine_T::kVersion) {
@@ -174,7 +186,7 @@ int TavrinMain(int argc, char** argv) {
   }
   // When the connection list goes to standard output, nothing else may:
   // also on a refused command line, whose paths are read all the same.
-  messages = line.paths.size() == 2 && IsStandardOutput(line.paths[1]) ? stderr : stdout;
+  messages = line.paths.size() == 2 && IsStandardOutput(files, line.paths[1]) ? stderr : stdout;
   velmo::Printf_T say(256);
   say.SetStream(messages);
   // -q silences the banner and the progress line, and nothing else.
@@ -195,5 +207,5 @@ int TavrinMain(int argc, char** argv) {
     PrintUsage(messages);
     return kStatusUsage;
   }
-  return Convert(line, &say, &progress);
+  return Convert(line, files, &say, &progress);
 }

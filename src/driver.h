@@ -9,9 +9,16 @@
 #ifndef TAVRIN_DRIVER_H_
 #define TAVRIN_DRIVER_H_
 
+#include "velmo/file_system.h"
+
 // Runs tavrin_csv on the command line `argv` and returns its exit status.
 // Messages go to standard output, or to standard error when the connection
 // list goes to standard output.
 int TavrinMain(int argc, char** argv);
+
+// The same, with the files of the run (the input, the output, the files
+// told apart) those of `files`, which outlives the call: the running
+// system's, or a test's fake.
+int TavrinMain(int argc, char** argv, velmo::sys::FileSystem_T* files);
 
 #endif  // TAVRIN_DRIVER_H_

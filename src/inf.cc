@@ -5,7 +5,13 @@
 #include <cstring>
 
 Inf_T::Inf_T(const RunSettings_T& settings)
-    : say(256), csv(nullptr), open(false), readFailed(false), writeFailed(false), reportCount(0) {
+    : say(256),
+      output(settings.files),
+      csv(nullptr),
+      open(false),
+      readFailed(false),
+      writeFailed(false),
+      reportCount(0) {
   // The output is opened before the input is looked at, as it always was;
   // a new file appears at its path only when the run finishes.
   say.SetStream(settings.messages);
@@ -15,6 +21,7 @@ Inf_T::Inf_T(const RunSettings_T& settings)
   velmo::ReadOptions read;
   read.messages = settings.messages;
   read.utf8 = settings.utf8;
+  read.files = settings.files;
   if (strcmp(settings.inPath, "-") == 0)
     read.stream = stdin;
   csv = new velmo::CsvInf_T(settings.inPath, read);

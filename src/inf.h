@@ -24,6 +24,7 @@
 struct RunSettings_T {
   const char* inPath;   // "-": standard input
   const char* outPath;  // "-": standard output
+  velmo::sys::FileSystem_T* files;  // where both are opened
   FILE* messages;       // where every console message goes
   bool utf8;            // read the input as UTF-8
   int32_t listMax;      // entries on an "#all_list" port line (0: all)

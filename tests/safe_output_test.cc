@@ -388,6 +388,22 @@ TEST(SafeOutput, SignalsOfWritesFailTheRun) {
   }
 }
 
+// One FIFO as input and output is refused before either is opened: opening
+// it to write would wait for a reader, the input, which is opened after it.
+TEST(SafeOutput, OneFifoTwiceIsRefused) {
+  ScratchDir dir;
+  ASSERT_EQ(0, mkfifo((dir / "p").c_str(), 0600));
+  RunOptions options;
+  options.timeoutSeconds = 20;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"p", "p"}, std::vector<std::string>{"./p", "p"}}) {
+    RunResult run = RunConverter(args, dir.path(), options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(std::string(kBanner) + "same file error.(file=p)\n", run.out);
+  }
+}
+
 // The warnings that end a run are messages like any other: one that
 // cannot be written (-q leaves nothing else to write) fails the run before
 // the output is put in place.

@@ -174,7 +174,7 @@ const uint8_t* SplitClasses(bool utf8) {
 int32_t FileExists(const char* path) {
   if (path == NONE)
     return -1;
-  FILE* file = sys::OpenToRead(path);
+  FILE* file = sys::FileSystem_T::Default()->OpenToRead(path);
   if (file == nullptr)
     return -1;
   fclose(file);
@@ -207,7 +207,8 @@ CsvInf_T::CsvInf_T(const char* path, const ReadOptions& options)
     // No input is named: a stream handed over is left unread.
     inFile = nullptr;
   } else if (inFile == nullptr) {
-    inFile = sys::OpenToRead(path);
+    inFile = (options.files != nullptr ? options.files : sys::FileSystem_T::Default())
+                 ->OpenToRead(path);
     ownsFile = true;
   }
   if (inFile == nullptr) {

@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "velmo/file_system.h"
 #include "velmo/jis_inf.h"
 #include "velmo/none.h"
 #include "velmo/printf.h"
@@ -63,6 +64,8 @@ struct ReadOptions {
   FILE* stream = nullptr;
   // Read the input as UTF-8 rather than Shift-JIS.
   bool utf8 = false;
+  // The files the path is opened in; null: the running system's.
+  sys::FileSystem_T* files = nullptr;
 };
 
 // The class of each of the 256 byte values (a ByteClass, velmo/stop_scan.h)

@@ -63,15 +63,6 @@ bool WriteMessage(FILE* stream, const char* text, size_t length);
 // Flushes `stream` and tells whether every message written to it went out.
 bool MessagesWritten(FILE* stream);
 
-// What the running system's FileSystem_T (FileSystem_T::Default()) says,
-// for a caller that is given no other; each is described there.
-FileId_T IdOfPath(const char* path);
-FileId_T IdOfStandardInput();
-FileId_T IdOfStandardOutput();
-bool NamesStandardOutput(const char* path);
-FILE* OpenToRead(const char* path);
-FILE* OpenOutputToRead(const char* path, bool* regular);
-
 // Whether the system maps large storage in blocks it may back with huge
 // pages (MapBlocks); where it does not, large storage is the heap's.
 bool CanMapBlocks();

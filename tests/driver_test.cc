@@ -1,0 +1,168 @@
+// The whole program's main function on a fake file system: what each step
+// of a run's output failing leaves, in what order the messages come, and
+// the refusals made before anything is opened. The end-to-end tests run
+// the same promises on real files; here every step can be made to fail.
+
+#include "driver.h"
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "velmo/fake_file_system.h"
+
+namespace {
+
+using Fake = FakeFileSystem_T;
+using Paths = std::vector<std::string>;
+
+const char kBanner[] = "CSV(netlist log) -> CSV(connect list) converter Ver 1.00\n\n";
+const char kLog[] = "#node,N\n#con,U1,1,R1,2\n#all_list\n";
+const char kListing[] = "#module,R1\n,#port,2,N,U1.1\n#module,U1\n,#port,1,N,R1.2\n";
+const char kOld[] = "#module,OLD\n";
+
+struct MainRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// tavrin_csv ARGS on `files`, its two message streams captured.
+MainRun RunMain(Fake* files, std::vector<std::string> args) {
+  args.insert(args.begin(), "tavrin_csv");
+  std::vector<char*> argv;
+  for (std::string& arg : args)
+    argv.push_back(&arg[0]);
+  argv.push_back(nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  MainRun run;
+  run.status = TavrinMain(static_cast<int>(args.size()), argv.data(), files);
+  run.out = testing::internal::GetCapturedStdout();
+  run.err = testing::internal::GetCapturedStderr();
+  return run;
+}
+
+// Each step of the output failing in turn: the old output stays byte for
+// byte, no temporary file is left, and the run ends with the message of
+// the step (a file that cannot be made cannot be opened; a step after it
+// fails the writing).
+TEST(Driver, EachStepOfTheOutputFailingInTurn) {
+  struct Case {
+    Fake::Step step;
+    std::string messages;  // after the banner
+  };
+  const std::string convert = "convert in.csv -> out.csv\n";
+  const std::string written = "file write error.(file=out.csv)\n";
+  const std::vector<Case> cases = {
+      {Fake::kMakeTemporary, "file open error.(file=out.csv)\n"},
+      {Fake::kWrite, convert + written},
+      {Fake::kFlush, convert + written},
+      {Fake::kCarryOver, convert + written},
+      {Fake::kClose, convert + written},
+      {Fake::kCommit, convert + written},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    Fake files;
+    files.AddFile("in.csv", kLog);
+    files.AddFile("out.csv", kOld);
+    files.Fail(c.step);
+    MainRun run = RunMain(&files, {"in.csv", "out.csv"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(kBanner + c.messages, run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ((Paths{"in.csv", "out.csv"}), files.Paths());
+    EXPECT_EQ(kOld, files.Contents("out.csv"));
+    EXPECT_FALSE(files.SignalsHeld());
+  }
+  // And when no step fails, the new output is in place.
+  Fake files;
+  files.AddFile("in.csv", kLog);
+  files.AddFile("out.csv", kOld);
+  MainRun run = RunMain(&files, {"in.csv", "out.csv"});
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(kBanner + std::string("convert in.csv -> out.csv\n"), run.out);
+  EXPECT_EQ(kListing, files.Contents("out.csv"));
+  EXPECT_EQ((Paths{"in.csv", "out.csv"}), files.Paths());
+  EXPECT_TRUE(files.SignalsHeld());
+}
+
+// The warning of a run that wrote nothing comes after a failure of the
+// writing and before a failure of the commit, which alone is told after
+// the warnings: every other message is out before the run decides.
+TEST(Driver, WarningsComeBetweenTheWritingAndTheCommit) {
+  const std::string warning =
+      "CSV File Read Warning:no #list or #all_list record, nothing written  FILE=in.csv\n";
+  const std::string failed = "file write error.(file=out.csv)\n";
+  struct Case {
+    Fake::Step step;
+    std::string messages;  // after -q
+  };
+  const std::vector<Case> cases = {
+      {Fake::kWrite, failed + warning},
+      {Fake::kCommit, warning + failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    Fake files;
+    // The byte-order mark is the one thing written.
+    files.AddFile("in.csv", "#node,N\n#con,U1,1\n");
+    files.AddFile("out.csv", kOld);
+    files.Fail(c.step);
+    MainRun run = RunMain(&files, {"-q", "--bom", "in.csv", "out.csv"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(c.messages, run.out);
+    EXPECT_EQ(kOld, files.Contents("out.csv"));
+    EXPECT_EQ((Paths{"in.csv", "out.csv"}), files.Paths());
+  }
+}
+
+// Refusals made before anything is made or opened for writing: the same
+// FIFO as input and output (opening it to write would wait for a reader
+// that never comes), an output that is a netlist log through a link or as
+// the file standard output is appended to, and one whose start cannot be
+// read.
+TEST(Driver, RefusedBeforeAnythingIsOpened) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;  // after the banner
+    std::string err;  // after the banner
+  };
+  const std::vector<Case> cases = {
+      {"one FIFO twice", {"fifo", "fifo"}, "same file error.(file=fifo)\n", ""},
+      {"one FIFO twice, through a link", {"fifo", "link-to-fifo"},
+       "same file error.(file=link-to-fifo)\n", ""},
+      {"a netlist log through a link", {"in.csv", "link-to-log"},
+       "netlist log overwrite error.(file=link-to-log)\n", ""},
+      {"standard output appended to a netlist log", {"in.csv", "-"}, "",
+       "netlist log overwrite error.(file=-)\n"},
+      {"an output whose start cannot be read", {"in.csv", "unreadable.csv"},
+       "file open error.(file=unreadable.csv)\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fake files;
+    files.AddFile("in.csv", kLog);
+    files.AddDevice("fifo", /*mayBlock=*/true);
+    files.AddLink("link-to-fifo", "fifo");
+    files.AddFile("board.csv", kLog);
+    files.AddLink("link-to-log", "board.csv");
+    if (c.args.back() == "-")
+      files.SetStandardOutput("board.csv");
+    files.AddFile("unreadable.csv", kOld);
+    files.SetUnreadable("unreadable.csv");
+    const Paths before = files.Paths();
+    MainRun run = RunMain(&files, c.args);
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(c.out.empty() ? "" : kBanner + c.out, run.out);
+    EXPECT_EQ(c.err.empty() ? "" : kBanner + c.err, run.err);
+    EXPECT_EQ(before, files.Paths());
+    EXPECT_EQ(kLog, files.Contents("board.csv"));
+    for (const std::string& step : files.Steps())
+      EXPECT_EQ(std::string::npos, step.find("make")) << step;
+  }
+}
+
+}  // namespace
