@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "asserts_on.h"
 #include "fuzz_input.h"
 #include "net_csv_inf.h"
 #include "velmo/csv_inf.h"

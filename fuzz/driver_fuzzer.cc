@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "asserts_on.h"
 #include "driver.h"
 
 namespace {
