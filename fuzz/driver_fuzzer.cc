@@ -1,13 +1,33 @@
 // Fuzzes the whole program as a user runs it: the driver on a real input
-// file and output path in a scratch folder, with options (--strict,
-// --utf8, --max-entries) and the state of the output drawn from the first
-// byte. After each run the folder must hold
-// exactly what the exit status promises: the old output untouched when the
-// run was refused, the new one in its place when it finished, and never a
-// temporary file.
+// file and output path in a scratch folder, the input being the bytes after
+// the first two, which draw the options and the state of the output:
+//
+//   byte 0, bits 0-1   the output: 0 absent, 1 an earlier connection list
+//                      (mode 0640), 2 a netlist log, 3 a netlist log saved
+//                      as UTF-16 with a blank line first
+//           bit 2      --strict
+//           bit 3      --, the paths after it
+//           bit 4      --utf8
+//           bit 5      --bom
+//           bit 6      -q
+//           bit 7      the options after the paths (when there is no --)
+//   byte 1, bits 0-2   --max-entries: 0 none given, 1 0, 2 1, 3 2, 4 the
+//                      largest, 5 "--max-entries 3" in two arguments,
+//                      6-7 none
+//           bits 3-4   --format: 0 none, 1 list, 2 pins, 3 "--format=pins"
+//
+// After each run the folder must hold exactly what the exit status
+// promises: the old output untouched when the run was refused, the new one
+// in its place (with the old one's mode) when it finished, and never a
+// temporary file. The messages must be the run's: the banner and the
+// convert line unless -q, then only the known report and warning lines, the
+// two closing warnings last; the output as its options make it (a mark
+// with --bom, a pin table's header and three fields a line, whole CSV
+// lines).
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -20,11 +40,63 @@
 
 #include "asserts_on.h"
 #include "driver.h"
+#include "output_check.h"
 
 namespace {
 
 const char kOldOutput[] = "#module,OLD\n";
 const char kOldNetlistLog[] = "#node,OLD\n";
+// " \n  #list,OLD\n" in UTF-16, little-endian, after its byte-order mark.
+const char kOldUtf16Log[] =
+    "\xFF\xFE \0\n\0 \0 \0#\0l\0i\0s\0t\0,\0O\0L\0D\0\n\0";
+const mode_t kOldMode = 0640;
+const char kBom[] = "\xEF\xBB\xBF";
+const char kBanner[] = "CSV(netlist log) -> CSV(connect list) converter Ver 1.00";
+const char kSpacesWarning[] =
+    "CSV File Read Warning:bytes read as spaces (neither ASCII nor Shift-JIS; for UTF-8 use "
+    "--utf8)  LINE=";
+const char kReplacedWarning[] = "CSV File Read Warning:bytes not UTF-8 read as U+FFFD  LINE=";
+
+// What the first two bytes ask for.
+struct Draw_T {
+  int state;  // of the output, as byte 0's bits 0-1
+  bool strict, dashes, utf8, bom, quiet, optionsLast, pins;
+  std::vector<std::string> options;
+};
+
+Draw_T DrawOf(uint8_t first, uint8_t second) {
+  Draw_T draw;
+  draw.state = first & 3;
+  draw.strict = (first & 4) != 0;
+  draw.dashes = (first & 8) != 0;
+  draw.utf8 = (first & 16) != 0;
+  draw.bom = (first & 32) != 0;
+  draw.quiet = (first & 64) != 0;
+  draw.optionsLast = (first & 128) != 0 && !draw.dashes;
+  const char* const flags[] = {"--strict", "--utf8", "--bom", "-q"};
+  const bool drawn[] = {draw.strict, draw.utf8, draw.bom, draw.quiet};
+  for (size_t i = 0; i < 4; ++i) {
+    if (drawn[i])
+      draw.options.push_back(flags[i]);
+  }
+  const char* const limits[] = {nullptr,           "--max-entries=0", "--max-entries=1",
+                                "--max-entries=2", "--max-entries=2147483647",
+                                "--max-entries",   nullptr,           nullptr};
+  if (limits[second & 7] != nullptr)
+    draw.options.push_back(limits[second & 7]);
+  if ((second & 7) == 5)
+    draw.options.push_back("3");
+  const char* const formats[] = {nullptr, "--format=list", "--format pins", "--format=pins"};
+  const int format = (second >> 3) & 3;
+  if (format == 2) {
+    draw.options.push_back("--format");
+    draw.options.push_back("pins");
+  } else if (formats[format] != nullptr) {
+    draw.options.push_back(formats[format]);
+  }
+  draw.pins = format >= 2;
+  return draw;
+}
 
 std::string Folder() {
   static std::string folder;
@@ -75,39 +147,35 @@ std::vector<std::string> OtherFiles() {
   return names;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0)
-    return 0;
-  const uint8_t flags = data[0];
-  const std::string in = Path("in.csv");
-  const std::string out = Path("out.csv");
-  Write(in, data + 1, size - 1);
-  // The output: absent, an earlier connection list, or a netlist log.
+// Lays out the output as the draw asks; returns what it holds ("" for none).
+std::string PrepareOutput(const Draw_T& draw, const std::string& out) {
   unlink(out.c_str());
-  const char* old = nullptr;
-  if ((flags & 3) == 1)
+  std::string old;
+  if (draw.state == 1)
     old = kOldOutput;
-  else if ((flags & 3) == 2)
+  else if (draw.state == 2)
     old = kOldNetlistLog;
-  if (old != nullptr)
-    Write(out, old, strlen(old));
+  else if (draw.state == 3)
+    old.assign(kOldUtf16Log, sizeof kOldUtf16Log - 1);
+  if (!old.empty()) {
+    Write(out, old.data(), old.size());
+    if (chmod(out.c_str(), kOldMode) != 0)
+      abort();
+  }
+  return old;
+}
 
+// Runs the program on the command line the draw makes; its exit status.
+int Run(const Draw_T& draw, const std::string& in, const std::string& out) {
   std::vector<std::string> args = {"tavrin_csv"};
-  const bool strict = (flags & 4) != 0;
-  if (strict)
-    args.push_back("--strict");
-  if (flags & 16)
-    args.push_back("--utf8");
-  // The entry limit: the default, none, one or two.
-  const char* const limits[] = {nullptr, "--max-entries=0", "--max-entries=1", "--max-entries=2"};
-  if (limits[(flags >> 5) & 3] != nullptr)
-    args.push_back(limits[(flags >> 5) & 3]);
-  if (flags & 8)
+  if (!draw.optionsLast)
+    args.insert(args.end(), draw.options.begin(), draw.options.end());
+  if (draw.dashes)
     args.push_back("--");
   args.push_back(in);
   args.push_back(out);
+  if (draw.optionsLast)
+    args.insert(args.end(), draw.options.begin(), draw.options.end());
   std::vector<char*> argv;
   for (std::string& arg : args)
     argv.push_back(&arg[0]);
@@ -122,24 +190,179 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = TavrinMain(static_cast<int>(args.size()), argv.data());
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   fflush(stdout);
+  return status;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Whether `text` is "N" followed by `rest`, N a line number (from 1).
+bool LineThen(const std::string& text, size_t at, const std::string& rest) {
+  const size_t digits = text.find_first_not_of("0123456789", at);
+  return digits != std::string::npos && digits > at && text[at] != '0' &&
+         text.compare(digits, std::string::npos, rest) == 0;
+}
+
+// The report of a bad item: "CSV File Read Error:MESSAGE  SEL=COLUMN LINE
+// FILE=IN", then "  SEL_DATA=" and the item (NULL when empty) when it is in
+// the line.
+bool IsReport(const std::string& line, const std::string& in) {
+  const std::string head = "CSV File Read Error:";
+  if (!StartsWith(line, head))
+    return false;
+  size_t at = head.size();
+  const char* const messages[] = {"parameter error.(#node)", "port duplicate error.(#con)",
+                                  "module undefine.(#list)"};
+  bool known = false;
+  for (const char* message : messages) {
+    if (line.compare(at, strlen(message), message) == 0) {
+      at += strlen(message);
+      known = true;
+      break;
+    }
+  }
+  if (!known || line.compare(at, 6, "  SEL=") != 0)
+    return false;
+  at += 6;
+  const size_t letters = line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", at);
+  if (letters == std::string::npos || letters == at)
+    return false;
+  const std::string file = "  FILE=" + in;
+  const size_t digits = line.find_first_not_of("0123456789", letters);
+  if (digits == std::string::npos || digits == letters || line[letters] == '0' ||
+      line.compare(digits, file.size(), file) != 0)
+    return false;
+  at = digits + file.size();
+  return at == line.size() ||
+         (line.compare(at, 11, "  SEL_DATA=") == 0 && line.size() > at + 11);
+}
+
+// What one message line of a finished run is: 0 none of the known forms,
+// 1 a report or a read warning, 2 a closing warning.
+int KindOf(const std::string& line, const std::string& in) {
+  const std::string file = "  FILE=" + in;
+  const std::string warning = "CSV File Read Warning:";
+  if (line == warning + "no netlist record read (is this a netlist log?)" + file ||
+      line == warning + "no #list or #all_list record, nothing written" + file)
+    return 2;
+  if ((StartsWith(line, kSpacesWarning) && LineThen(line, strlen(kSpacesWarning), file)) ||
+      (StartsWith(line, kReplacedWarning) && LineThen(line, strlen(kReplacedWarning), file)))
+    return 1;
+  return IsReport(line, in) ? 1 : 0;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  if (!text.empty() && text.back() != '\n')
+    abort();  // a message without its line end
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The messages of a finished run; returns the closing warning, "" for none.
+std::string CheckFinishedMessages(const Draw_T& draw, const std::vector<std::string>& lines,
+                                  const std::string& in, const std::string& out) {
+  size_t at = 0;
+  if (!draw.quiet) {
+    if (lines.size() < 3 || lines[0] != kBanner || !lines[1].empty() ||
+        lines[2] != "convert " + in + " -> " + out)
+      abort();
+    at = 3;
+  }
+  bool spaces = false;
+  bool replaced = false;
+  std::string closing;
+  for (; at < lines.size(); ++at) {
+    const int kind = KindOf(lines[at], in);
+    if (kind == 0 || !closing.empty())
+      abort();  // an unknown line, or a line after the closing warning
+    if (kind == 2)
+      closing = lines[at];
+    // Each read warning comes once a run.
+    bool* seen = StartsWith(lines[at], kSpacesWarning)     ? &spaces
+                 : StartsWith(lines[at], kReplacedWarning) ? &replaced
+                                                           : nullptr;
+    if (seen != nullptr) {
+      if (*seen)
+        abort();
+      *seen = true;
+    }
+  }
+  return closing;
+}
+
+// The output of a finished run, as its options make it.
+void CheckOutput(const Draw_T& draw, const std::string& output,
+                 const std::string& closing) {
+  const size_t bom = sizeof kBom - 1;
+  if (StartsWith(output, kBom) != draw.bom)
+    abort();
+  const char* body = output.data() + (draw.bom ? bom : 0);
+  const size_t size = output.size() - (draw.bom ? bom : 0);
+  // A run that converted nothing wrote nothing; with the pin table, every
+  // run that read a request wrote at least its header.
+  if (!closing.empty() && size != 0)
+    abort();
+  if (draw.pins && closing.empty() && size == 0)
+    abort();
+  if (draw.pins) {
+    if (size > 0 && !fuzz_check::PinTableRequest(body, size))
+      abort();
+  } else if (!fuzz_check::ConnectionListLines(body, size)) {
+    abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2)
+    return 0;
+  const Draw_T draw = DrawOf(data[0], data[1]);
+  const std::string in = Path("in.csv");
+  const std::string out = Path("out.csv");
+  Write(in, data + 2, size - 2);
+  const std::string old = PrepareOutput(draw, out);
+
+  const int status = Run(draw, in, out);
 
   std::string messages;
   std::string output;
-  bool outputExists = Read(out, &output);
+  const bool outputExists = Read(out, &output);
   if (!Read(Path("messages.txt"), &messages))
     abort();
-  const bool reported = messages.find("CSV File Read Error:") != std::string::npos;
-  if (old == kOldNetlistLog) {
-    // Refused: the log stays as it was.
-    if (status != 2 || output != kOldNetlistLog)
+  const std::vector<std::string> lines = LinesOf(messages);
+  struct stat info = {};
+  if (outputExists && stat(out.c_str(), &info) != 0)
+    abort();
+  if (draw.state >= 2) {
+    // Refused: the log stays as it was, and the run says why.
+    std::vector<std::string> expected;
+    if (!draw.quiet)
+      expected = {kBanner, ""};
+    expected.push_back("netlist log overwrite error.(file=" + out + ")");
+    if (status != 2 || output != old || (info.st_mode & 07777) != kOldMode || lines != expected)
       abort();
   } else if (status == 0 || status == 3) {
-    // Finished: the output is in place, and 3 is exactly a strict run with
-    // bad items.
-    if (!outputExists || (status == 3) != (strict && reported))
+    // Finished: the output is in place with the old one's mode (or the
+    // umask's), and 3 is exactly a strict run with bad items.
+    const std::string closing = CheckFinishedMessages(draw, lines, in, out);
+    const bool reported = messages.find("\nCSV File Read Error:") != std::string::npos ||
+                          StartsWith(messages, "CSV File Read Error:");
+    if (!outputExists || (status == 3) != (draw.strict && reported))
       abort();
-    if (!output.empty() && output.back() != '\n')
+    const mode_t umaskNow = umask(0);
+    umask(umaskNow);
+    const mode_t mode = draw.state == 1 ? kOldMode : 0666 & ~umaskNow;
+    if ((info.st_mode & 07777) != mode)
       abort();
+    CheckOutput(draw, output, closing);
   } else {
     abort();
   }
