@@ -12,9 +12,9 @@
 //           bit 6      -q
 //           bit 7      the options after the paths (when there is no --)
 //   byte 1, bits 0-2   --max-entries: 0 none given, 1 0, 2 1, 3 2, 4 the
-//                      largest, 5 "--max-entries 3" in two arguments,
-//                      6-7 none
-//           bits 3-4   --format: 0 none, 1 list, 2 pins, 3 "--format=pins"
+//                      largest, 5 3, 6-7 none
+//           bits 3-4   --format: 0 none, 1 list, 2 pins, 3 pins again
+//                      ("--format=pins" where 2 is "--format pins")
 //
 // After each run the folder must hold exactly what the exit status
 // promises: the old output untouched when the run was refused, the new one
@@ -79,21 +79,15 @@ Draw_T DrawOf(uint8_t first, uint8_t second) {
     if (drawn[i])
       draw.options.push_back(flags[i]);
   }
-  const char* const limits[] = {nullptr,           "--max-entries=0", "--max-entries=1",
-                                "--max-entries=2", "--max-entries=2147483647",
-                                "--max-entries",   nullptr,           nullptr};
-  if (limits[second & 7] != nullptr)
-    draw.options.push_back(limits[second & 7]);
-  if ((second & 7) == 5)
-    draw.options.push_back("3");
-  const char* const formats[] = {nullptr, "--format=list", "--format pins", "--format=pins"};
+  // The two spellings of a value, NAME VALUE and NAME=VALUE, take turns.
+  const std::vector<std::vector<const char*>> limits = {
+      {}, {"--max-entries=0"}, {"--max-entries", "1"}, {"--max-entries=2"},
+      {"--max-entries=2147483647"}, {"--max-entries", "3"}, {}, {}};
+  const std::vector<std::vector<const char*>> formats = {
+      {}, {"--format", "list"}, {"--format", "pins"}, {"--format=pins"}};
   const int format = (second >> 3) & 3;
-  if (format == 2) {
-    draw.options.push_back("--format");
-    draw.options.push_back("pins");
-  } else if (formats[format] != nullptr) {
-    draw.options.push_back(formats[format]);
-  }
+  for (const std::vector<const char*>* words : {&limits[second & 7], &formats[format]})
+    draw.options.insert(draw.options.end(), words->begin(), words->end());
   draw.pins = format >= 2;
   return draw;
 }
