@@ -92,8 +92,21 @@ Draw_T DrawOf(uint8_t first, uint8_t second) {
   return draw;
 }
 
-std::string Folder() {
+std::string& FolderName() {
   static std::string folder;
+  return folder;
+}
+
+// At the end of a fuzzing session the scratch folder goes; a crash leaves
+// it as the failing run left it.
+void RemoveFolder() {
+  for (const char* name : {"in.csv", "out.csv", "messages.txt"})
+    unlink((FolderName() + "/" + name).c_str());
+  rmdir(FolderName().c_str());
+}
+
+std::string Folder() {
+  std::string& folder = FolderName();
   if (folder.empty()) {
     char pattern[] = "/tmp/driver_fuzzer.XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
@@ -101,6 +114,7 @@ std::string Folder() {
       abort();
     }
     folder = pattern;
+    atexit(RemoveFolder);
   }
   return folder;
 }
