@@ -20,8 +20,9 @@
 // promises: the old output untouched when the run was refused, the new one
 // in its place (with the old one's mode) when it finished, and never a
 // temporary file. The messages must be the run's: the banner and the
-// convert line unless -q, then only the known report and warning lines, the
-// two closing warnings last; the output as its options make it (a mark
+// convert line unless -q, then only the known report and warning lines, in
+// the order of the lines they are about, each read warning once, the two
+// closing warnings last; the output as its options make it (a mark
 // with --bom, a pin table's header and three fields a line, whole CSV
 // lines).
 
@@ -52,10 +53,6 @@ const char kOldUtf16Log[] =
 const mode_t kOldMode = 0640;
 const char kBom[] = "\xEF\xBB\xBF";
 const char kBanner[] = "CSV(netlist log) -> CSV(connect list) converter Ver 1.00";
-const char kSpacesWarning[] =
-    "CSV File Read Warning:bytes read as spaces (neither ASCII nor Shift-JIS; for UTF-8 use "
-    "--utf8)  LINE=";
-const char kReplacedWarning[] = "CSV File Read Warning:bytes not UTF-8 read as U+FFFD  LINE=";
 
 // What the first two bytes ask for.
 struct Draw_T {
@@ -205,20 +202,24 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Whether `text` is "N" followed by `rest`, N a line number (from 1).
-bool LineThen(const std::string& text, size_t at, const std::string& rest) {
-  const size_t digits = text.find_first_not_of("0123456789", at);
-  return digits != std::string::npos && digits > at && text[at] != '0' &&
-         text.compare(digits, std::string::npos, rest) == 0;
+// The line number at `*at` of `text` (from 1, no leading zero), *at moved
+// past it; 0 when there is none.
+long LineNumberAt(const std::string& text, size_t* at) {
+  const size_t digits = text.find_first_not_of("0123456789", *at);
+  if (digits == std::string::npos || digits == *at || text[*at] == '0' || digits - *at > 10)
+    return 0;
+  const long number = strtol(text.c_str() + *at, nullptr, 10);
+  *at = digits;
+  return number;
 }
 
-// The report of a bad item: "CSV File Read Error:MESSAGE  SEL=COLUMN LINE
-// FILE=IN", then "  SEL_DATA=" and the item (NULL when empty) when it is in
-// the line.
-bool IsReport(const std::string& line, const std::string& in) {
+// The line number of the report of a bad item: "CSV File Read
+// Error:MESSAGE  SEL=COLUMN LINE  FILE=IN", then "  SEL_DATA=" and the item
+// (NULL when empty) when it is in the record; 0 when `line` is none.
+long ReportLine(const std::string& line, const std::string& in) {
   const std::string head = "CSV File Read Error:";
   if (!StartsWith(line, head))
-    return false;
+    return 0;
   size_t at = head.size();
   const char* const messages[] = {"parameter error.(#node)", "port duplicate error.(#con)",
                                   "module undefine.(#list)"};
@@ -231,33 +232,63 @@ bool IsReport(const std::string& line, const std::string& in) {
     }
   }
   if (!known || line.compare(at, 6, "  SEL=") != 0)
-    return false;
+    return 0;
   at += 6;
   const size_t letters = line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", at);
   if (letters == std::string::npos || letters == at)
-    return false;
+    return 0;
+  at = letters;
+  const long number = LineNumberAt(line, &at);
   const std::string file = "  FILE=" + in;
-  const size_t digits = line.find_first_not_of("0123456789", letters);
-  if (digits == std::string::npos || digits == letters || line[letters] == '0' ||
-      line.compare(digits, file.size(), file) != 0)
-    return false;
-  at = digits + file.size();
-  return at == line.size() ||
-         (line.compare(at, 11, "  SEL_DATA=") == 0 && line.size() > at + 11);
+  if (number == 0 || line.compare(at, file.size(), file) != 0)
+    return 0;
+  at += file.size();
+  const bool whole =
+      at == line.size() || (line.compare(at, 11, "  SEL_DATA=") == 0 && line.size() > at + 11);
+  return whole ? number : 0;
 }
 
-// What one message line of a finished run is: 0 none of the known forms,
-// 1 a report or a read warning, 2 a closing warning.
-int KindOf(const std::string& line, const std::string& in) {
+// One message line of a finished run, as far as its form tells.
+struct Message_T {
+  enum Kind { kUnknown, kReadWarning, kReport, kClosing } kind = kUnknown;
+  int warning = -1;  // of a read warning: its index in kReadWarnings
+  long line = 0;     // of a read warning or a report
+};
+
+// The read warnings, each at most once a run, in the order they come when
+// one line gets more than one.
+const char* const kReadWarnings[] = {
+    "CSV File Read Warning:half-width katakana read as spaces  LINE=",
+    ("CSV File Read Warning:bytes read as spaces (neither ASCII nor Shift-JIS; for UTF-8 use "
+     "--utf8)  LINE="),
+    "CSV File Read Warning:bytes not UTF-8 read as U+FFFD  LINE=",
+};
+const int kReadWarningCount = 3;
+
+Message_T MessageOf(const std::string& line, const std::string& in) {
+  Message_T message;
   const std::string file = "  FILE=" + in;
   const std::string warning = "CSV File Read Warning:";
   if (line == warning + "no netlist record read (is this a netlist log?)" + file ||
-      line == warning + "no #list or #all_list record, nothing written" + file)
-    return 2;
-  if ((StartsWith(line, kSpacesWarning) && LineThen(line, strlen(kSpacesWarning), file)) ||
-      (StartsWith(line, kReplacedWarning) && LineThen(line, strlen(kReplacedWarning), file)))
-    return 1;
-  return IsReport(line, in) ? 1 : 0;
+      line == warning + "no #list or #all_list record, nothing written" + file) {
+    message.kind = Message_T::kClosing;
+    return message;
+  }
+  for (int i = 0; i < kReadWarningCount; ++i) {
+    if (!StartsWith(line, kReadWarnings[i]))
+      continue;
+    size_t at = strlen(kReadWarnings[i]);
+    message.line = LineNumberAt(line, &at);
+    if (message.line != 0 && line.compare(at, std::string::npos, file) == 0) {
+      message.kind = Message_T::kReadWarning;
+      message.warning = i;
+    }
+    return message;
+  }
+  message.line = ReportLine(line, in);
+  if (message.line != 0)
+    message.kind = Message_T::kReport;
+  return message;
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -283,24 +314,32 @@ std::string CheckFinishedMessages(const Draw_T& draw, const std::vector<std::str
       abort();
     at = 3;
   }
-  bool spaces = false;
-  bool replaced = false;
+  // Messages come as their lines are read: in line order, a line's read
+  // warnings before the reports of its record.
+  bool seen[kReadWarningCount] = {};
+  Message_T last;
   std::string closing;
   for (; at < lines.size(); ++at) {
-    const int kind = KindOf(lines[at], in);
-    if (kind == 0 || !closing.empty())
+    const Message_T message = MessageOf(lines[at], in);
+    if (message.kind == Message_T::kUnknown || !closing.empty())
       abort();  // an unknown line, or a line after the closing warning
-    if (kind == 2)
+    if (message.kind == Message_T::kClosing) {
       closing = lines[at];
-    // Each read warning comes once a run.
-    bool* seen = StartsWith(lines[at], kSpacesWarning)     ? &spaces
-                 : StartsWith(lines[at], kReplacedWarning) ? &replaced
-                                                           : nullptr;
-    if (seen != nullptr) {
-      if (*seen)
-        abort();
-      *seen = true;
+      continue;
     }
+    if (message.kind == Message_T::kReadWarning) {
+      if (seen[message.warning])
+        abort();  // a read warning twice
+      seen[message.warning] = true;
+    }
+    if (last.kind != Message_T::kUnknown && message.line == last.line) {
+      if (message.kind == Message_T::kReadWarning &&
+          (last.kind == Message_T::kReport || last.warning > message.warning))
+        abort();
+    } else if (message.line < last.line) {
+      abort();
+    }
+    last = message;
   }
   return closing;
 }
