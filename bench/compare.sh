@@ -25,7 +25,8 @@
 # Settings (environment):
 #   SCRATCH=build-compare                  where everything goes (beside bench/)
 #   DATA=../shared/data/netlists           real board logs (beside the work tree);
-#                                          skipped with a note when missing
+#                                          the default is skipped with a note when
+#                                          missing, a DATA given must be a folder
 #   COUNT=2000                             random logs
 #   SEED=1                                 seed of the random logs and the boards
 #   SIZES="1000 3000 10000 30000 100000"   generated boards, by part count
@@ -67,6 +68,18 @@ for bin in "$OLD" "$NEW"; do
     exit 2
   fi
 done
+
+for file in "$here/gen_netlist.py" "$here/random_logs.py"; do
+  [ -f "$file" ] || { say "compare.sh: no such file: $file"; exit 2; }
+done
+for dir in "$root/tests/golden" "$root/examples"; do
+  [ -d "$dir" ] || { say "compare.sh: no such folder: $dir"; exit 2; }
+done
+# A DATA given is one the caller means to compare on.
+if [ -n "${DATA+set}" ] && [ ! -d "$DATA" ]; then
+  say "compare.sh: no such folder of board logs: DATA=$DATA"
+  exit 2
+fi
 
 jobs_default=$(nproc)
 [ "$jobs_default" -gt 8 ] && jobs_default=8

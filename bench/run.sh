@@ -14,8 +14,10 @@
 #   EXPLOSIVE_STEPS=3                     sizes per shape: n, 2n, 4n
 #   CONV=$BUILD_DIR/tavrin_csv            the converter measured
 #   REAL=1 SCALED=1                       the real board logs and scaled/
-#   DATA=../shared/data/netlists          where the real logs are
-#   EXTRA_FILES="a.csv b.csv"             more logs to measure
+#   DATA=../shared/data/netlists          where the real logs are (the default is
+#                                         skipped when missing, a DATA given must
+#                                         be a folder)
+#   EXTRA_FILES="a.csv b.csv"             more logs to measure (each must exist)
 #   REPEATS=5                             runs of every command, best kept
 #   LONG=20                               no more repeats after a run this long (s)
 #   TIMEOUT=600 PHASE_TIMEOUT=$TIMEOUT    limits per run (s)
@@ -33,6 +35,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
+data_given=${DATA+set}
 
 if [ "${QUICK:-0}" = 1 ]; then
   : "${SIZES=1000 3000}" "${HOSTILE=2000 4000}" "${REPEATS:=3}" "${TIMEOUT:=60}"
@@ -55,6 +58,22 @@ fi
 : "${SCRATCH:=$BUILD_DIR/bench-data}"
 
 say() { echo "$@" >&2; }
+
+# What was given must be there: the measures are of it, not of less.
+if [ -n "${data_given:-}" ] && [ ! -d "$DATA" ]; then
+  say "run.sh: no such folder of board logs: DATA=$DATA"
+  exit 2
+fi
+for f in $EXTRA_FILES; do
+  [ -f "$f" ] || { say "run.sh: no such log (EXTRA_FILES): $f"; exit 2; }
+done
+if [ -n "${CONV:-}" ] && { [ ! -f "$CONV" ] || [ ! -x "$CONV" ]; }; then
+  say "run.sh: not an executable file: CONV=$CONV"
+  exit 2
+fi
+for file in gen_netlist.py report.py; do
+  [ -f "$here/$file" ] || { say "run.sh: no such file: $here/$file"; exit 2; }
+done
 
 say "== build ($BUILD_DIR, Release, TAVRIN_BENCH=ON)"
 mkdir -p "$BUILD_DIR"

@@ -14,7 +14,8 @@
 #
 # Settings (environment):
 #   FILES="a.csv b.csv"      the inputs (default: DATA/scaled/maxwell-x35-merged-power.csv
-#                            and the generated board-100000)
+#                            and the generated board-100000); one missing, or a
+#                            binary, is an error (exit 2) before anything runs
 #   DATA=../shared/data/netlists
 #   ROUNDS=11 CPU=1          alternating runs, and the CPU they are pinned to
 #   BUILD_DIR=build-bench    where the timing tools are built (Release, TAVRIN_BENCH=ON)
@@ -22,6 +23,9 @@
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: bench/targets.sh OLD NEW" >&2; exit 2; }
+for bin in "$1" "$2"; do
+  [ -f "$bin" ] && [ -x "$bin" ] || { echo "targets.sh: not an executable file: $bin" >&2; exit 2; }
+done
 old=$(realpath "$1")
 new=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +36,15 @@ root=$(dirname "$here")
 : "${SCRATCH:=$BUILD_DIR/bench-data}"
 
 command -v valgrind > /dev/null || { echo "targets.sh: valgrind is needed" >&2; exit 2; }
+# Every input is measured: one missing is an error, not a shorter table.
+if [ -n "${FILES:-}" ]; then
+  for f in $FILES; do
+    [ -f "$f" ] || { echo "targets.sh: no such log (FILES): $f" >&2; exit 2; }
+  done
+else
+  scaled=$DATA/scaled/maxwell-x35-merged-power.csv
+  [ -f "$scaled" ] || { echo "targets.sh: no such log: $scaled (set DATA= or FILES=)" >&2; exit 2; }
+fi
 mkdir -p "$BUILD_DIR" "$SCRATCH/boards" "$SCRATCH/targets"
 log=$BUILD_DIR/targets-build.log
 { cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BENCH=ON -DTAVRIN_TESTS=OFF \

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "asserts_on.h"
 #include "fuzz_input.h"
 #include "velmo/csv_inf.h"
 #include "velmo/none.h"

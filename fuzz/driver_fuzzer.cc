@@ -1,13 +1,34 @@
 // Fuzzes the whole program as a user runs it: the driver on a real input
-// file and output path in a scratch folder, with options (--strict,
-// --utf8, --max-entries) and the state of the output drawn from the first
-// byte. After each run the folder must hold
-// exactly what the exit status promises: the old output untouched when the
-// run was refused, the new one in its place when it finished, and never a
-// temporary file.
+// file and output path in a scratch folder, the input being the bytes after
+// the first two, which draw the options and the state of the output:
+//
+//   byte 0, bits 0-1   the output: 0 absent, 1 an earlier connection list
+//                      (mode 0640), 2 a netlist log, 3 a netlist log saved
+//                      as UTF-16 with a blank line first
+//           bit 2      --strict
+//           bit 3      --, the paths after it
+//           bit 4      --utf8
+//           bit 5      --bom
+//           bit 6      -q
+//           bit 7      the options after the paths (when there is no --)
+//   byte 1, bits 0-2   --max-entries: 0 none given, 1 0, 2 1, 3 2, 4 the
+//                      largest, 5 3, 6-7 none
+//           bits 3-4   --format: 0 none, 1 list, 2 pins, 3 pins again
+//                      ("--format=pins" where 2 is "--format pins")
+//
+// After each run the folder must hold exactly what the exit status
+// promises: the old output untouched when the run was refused, the new one
+// in its place (with the old one's mode) when it finished, and never a
+// temporary file. The messages must be the run's: the banner and the
+// convert line unless -q, then only the known report and warning lines, in
+// the order of the lines they are about, each read warning once, the two
+// closing warnings last; the output as its options make it (a mark
+// with --bom, a pin table's header and three fields a line, whole CSV
+// lines).
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,15 +39,71 @@
 #include <string>
 #include <vector>
 
+#include "asserts_on.h"
 #include "driver.h"
+#include "output_check.h"
 
 namespace {
 
 const char kOldOutput[] = "#module,OLD\n";
 const char kOldNetlistLog[] = "#node,OLD\n";
+// " \n  #list,OLD\n" in UTF-16, little-endian, after its byte-order mark.
+const char kOldUtf16Log[] =
+    "\xFF\xFE \0\n\0 \0 \0#\0l\0i\0s\0t\0,\0O\0L\0D\0\n\0";
+const mode_t kOldMode = 0640;
+const char kBom[] = "\xEF\xBB\xBF";
+const char kBanner[] = "CSV(netlist log) -> CSV(connect list) converter Ver 1.00";
+
+// What the first two bytes ask for.
+struct Draw_T {
+  int state;  // of the output, as byte 0's bits 0-1
+  bool strict, dashes, utf8, bom, quiet, optionsLast, pins;
+  std::vector<std::string> options;
+};
+
+Draw_T DrawOf(uint8_t first, uint8_t second) {
+  Draw_T draw;
+  draw.state = first & 3;
+  draw.strict = (first & 4) != 0;
+  draw.dashes = (first & 8) != 0;
+  draw.utf8 = (first & 16) != 0;
+  draw.bom = (first & 32) != 0;
+  draw.quiet = (first & 64) != 0;
+  draw.optionsLast = (first & 128) != 0 && !draw.dashes;
+  const char* const flags[] = {"--strict", "--utf8", "--bom", "-q"};
+  const bool drawn[] = {draw.strict, draw.utf8, draw.bom, draw.quiet};
+  for (size_t i = 0; i < 4; ++i) {
+    if (drawn[i])
+      draw.options.push_back(flags[i]);
+  }
+  // The two spellings of a value, NAME VALUE and NAME=VALUE, take turns.
+  const std::vector<std::vector<const char*>> limits = {
+      {}, {"--max-entries=0"}, {"--max-entries", "1"}, {"--max-entries=2"},
+      {"--max-entries=2147483647"}, {"--max-entries", "3"}, {}, {}};
+  const std::vector<std::vector<const char*>> formats = {
+      {}, {"--format", "list"}, {"--format", "pins"}, {"--format=pins"}};
+  const int format = (second >> 3) & 3;
+  for (const std::vector<const char*>* words : {&limits[second & 7], &formats[format]})
+    draw.options.insert(draw.options.end(), words->begin(), words->end());
+  draw.pins = format >= 2;
+  return draw;
+}
+
+std::string& FolderName() {
+  static std::string folder;
+  return folder;
+}
+
+// At the end of a fuzzing session the scratch folder goes; a crash leaves
+// it as the failing run left it.
+void RemoveFolder() {
+  for (const char* name : {"in.csv", "out.csv", "messages.txt"})
+    unlink((FolderName() + "/" + name).c_str());
+  rmdir(FolderName().c_str());
+}
 
 std::string Folder() {
-  static std::string folder;
+  std::string& folder = FolderName();
   if (folder.empty()) {
     char pattern[] = "/tmp/driver_fuzzer.XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
@@ -34,6 +111,7 @@ std::string Folder() {
       abort();
     }
     folder = pattern;
+    atexit(RemoveFolder);
   }
   return folder;
 }
@@ -74,39 +152,35 @@ std::vector<std::string> OtherFiles() {
   return names;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0)
-    return 0;
-  const uint8_t flags = data[0];
-  const std::string in = Path("in.csv");
-  const std::string out = Path("out.csv");
-  Write(in, data + 1, size - 1);
-  // The output: absent, an earlier connection list, or a netlist log.
+// Lays out the output as the draw asks; returns what it holds ("" for none).
+std::string PrepareOutput(const Draw_T& draw, const std::string& out) {
   unlink(out.c_str());
-  const char* old = nullptr;
-  if ((flags & 3) == 1)
+  std::string old;
+  if (draw.state == 1)
     old = kOldOutput;
-  else if ((flags & 3) == 2)
+  else if (draw.state == 2)
     old = kOldNetlistLog;
-  if (old != nullptr)
-    Write(out, old, strlen(old));
+  else if (draw.state == 3)
+    old.assign(kOldUtf16Log, sizeof kOldUtf16Log - 1);
+  if (!old.empty()) {
+    Write(out, old.data(), old.size());
+    if (chmod(out.c_str(), kOldMode) != 0)
+      abort();
+  }
+  return old;
+}
 
+// Runs the program on the command line the draw makes; its exit status.
+int Run(const Draw_T& draw, const std::string& in, const std::string& out) {
   std::vector<std::string> args = {"tavrin_csv"};
-  const bool strict = (flags & 4) != 0;
-  if (strict)
-    args.push_back("--strict");
-  if (flags & 16)
-    args.push_back("--utf8");
-  // The entry limit: the default, none, one or two.
-  const char* const limits[] = {nullptr, "--max-entries=0", "--max-entries=1", "--max-entries=2"};
-  if (limits[(flags >> 5) & 3] != nullptr)
-    args.push_back(limits[(flags >> 5) & 3]);
-  if (flags & 8)
+  if (!draw.optionsLast)
+    args.insert(args.end(), draw.options.begin(), draw.options.end());
+  if (draw.dashes)
     args.push_back("--");
   args.push_back(in);
   args.push_back(out);
+  if (draw.optionsLast)
+    args.insert(args.end(), draw.options.begin(), draw.options.end());
   std::vector<char*> argv;
   for (std::string& arg : args)
     argv.push_back(&arg[0]);
@@ -121,24 +195,221 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = TavrinMain(static_cast<int>(args.size()), argv.data());
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   fflush(stdout);
+  return status;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The line number at `*at` of `text` (from 1, no leading zero), *at moved
+// past it; 0 when there is none.
+long LineNumberAt(const std::string& text, size_t* at) {
+  const size_t digits = text.find_first_not_of("0123456789", *at);
+  if (digits == std::string::npos || digits == *at || text[*at] == '0' || digits - *at > 10)
+    return 0;
+  const long number = strtol(text.c_str() + *at, nullptr, 10);
+  *at = digits;
+  return number;
+}
+
+// The line number of the report of a bad item: "CSV File Read
+// Error:MESSAGE  SEL=COLUMN LINE  FILE=IN", then "  SEL_DATA=" and the item
+// (NULL when empty) when it is in the record; 0 when `line` is none.
+long ReportLine(const std::string& line, const std::string& in) {
+  const std::string head = "CSV File Read Error:";
+  if (!StartsWith(line, head))
+    return 0;
+  size_t at = head.size();
+  const char* const messages[] = {"parameter error.(#node)", "port duplicate error.(#con)",
+                                  "module undefine.(#list)"};
+  bool known = false;
+  for (const char* message : messages) {
+    if (line.compare(at, strlen(message), message) == 0) {
+      at += strlen(message);
+      known = true;
+      break;
+    }
+  }
+  if (!known || line.compare(at, 6, "  SEL=") != 0)
+    return 0;
+  at += 6;
+  const size_t letters = line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", at);
+  if (letters == std::string::npos || letters == at)
+    return 0;
+  at = letters;
+  const long number = LineNumberAt(line, &at);
+  const std::string file = "  FILE=" + in;
+  if (number == 0 || line.compare(at, file.size(), file) != 0)
+    return 0;
+  at += file.size();
+  const bool whole =
+      at == line.size() || (line.compare(at, 11, "  SEL_DATA=") == 0 && line.size() > at + 11);
+  return whole ? number : 0;
+}
+
+// One message line of a finished run, as far as its form tells.
+struct Message_T {
+  enum Kind { kUnknown, kReadWarning, kReport, kClosing } kind = kUnknown;
+  int warning = -1;  // of a read warning: its index in kReadWarnings
+  long line = 0;     // of a read warning or a report
+};
+
+// The read warnings, each at most once a run, in the order they come when
+// one line gets more than one.
+const char* const kReadWarnings[] = {
+    "CSV File Read Warning:half-width katakana read as spaces  LINE=",
+    ("CSV File Read Warning:bytes read as spaces (neither ASCII nor Shift-JIS; for UTF-8 use "
+     "--utf8)  LINE="),
+    "CSV File Read Warning:bytes not UTF-8 read as U+FFFD  LINE=",
+};
+const int kReadWarningCount = 3;
+
+Message_T MessageOf(const std::string& line, const std::string& in) {
+  Message_T message;
+  const std::string file = "  FILE=" + in;
+  const std::string warning = "CSV File Read Warning:";
+  if (line == warning + "no netlist record read (is this a netlist log?)" + file ||
+      line == warning + "no #list or #all_list record, nothing written" + file) {
+    message.kind = Message_T::kClosing;
+    return message;
+  }
+  for (int i = 0; i < kReadWarningCount; ++i) {
+    if (!StartsWith(line, kReadWarnings[i]))
+      continue;
+    size_t at = strlen(kReadWarnings[i]);
+    message.line = LineNumberAt(line, &at);
+    if (message.line != 0 && line.compare(at, std::string::npos, file) == 0) {
+      message.kind = Message_T::kReadWarning;
+      message.warning = i;
+    }
+    return message;
+  }
+  message.line = ReportLine(line, in);
+  if (message.line != 0)
+    message.kind = Message_T::kReport;
+  return message;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  if (!text.empty() && text.back() != '\n')
+    abort();  // a message without its line end
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The messages of a finished run; returns the closing warning, "" for none.
+std::string CheckFinishedMessages(const Draw_T& draw, const std::vector<std::string>& lines,
+                                  const std::string& in, const std::string& out) {
+  size_t at = 0;
+  if (!draw.quiet) {
+    if (lines.size() < 3 || lines[0] != kBanner || !lines[1].empty() ||
+        lines[2] != "convert " + in + " -> " + out)
+      abort();
+    at = 3;
+  }
+  // Messages come as their lines are read: in line order, a line's read
+  // warnings before the reports of its record.
+  bool seen[kReadWarningCount] = {};
+  Message_T last;
+  std::string closing;
+  for (; at < lines.size(); ++at) {
+    const Message_T message = MessageOf(lines[at], in);
+    if (message.kind == Message_T::kUnknown || !closing.empty())
+      abort();  // an unknown line, or a line after the closing warning
+    if (message.kind == Message_T::kClosing) {
+      closing = lines[at];
+      continue;
+    }
+    if (message.kind == Message_T::kReadWarning) {
+      if (seen[message.warning])
+        abort();  // a read warning twice
+      seen[message.warning] = true;
+    }
+    if (last.kind != Message_T::kUnknown && message.line == last.line) {
+      if (message.kind == Message_T::kReadWarning &&
+          (last.kind == Message_T::kReport || last.warning > message.warning))
+        abort();
+    } else if (message.line < last.line) {
+      abort();
+    }
+    last = message;
+  }
+  return closing;
+}
+
+// The output of a finished run, as its options make it.
+void CheckOutput(const Draw_T& draw, const std::string& output,
+                 const std::string& closing) {
+  const size_t bom = sizeof kBom - 1;
+  if (StartsWith(output, kBom) != draw.bom)
+    abort();
+  const char* body = output.data() + (draw.bom ? bom : 0);
+  const size_t size = output.size() - (draw.bom ? bom : 0);
+  // A run that converted nothing wrote nothing; with the pin table, every
+  // run that read a request wrote at least its header.
+  if (!closing.empty() && size != 0)
+    abort();
+  if (draw.pins && closing.empty() && size == 0)
+    abort();
+  if (draw.pins) {
+    if (size > 0 && !fuzz_check::PinTableRequest(body, size))
+      abort();
+  } else if (!fuzz_check::ConnectionListLines(body, size)) {
+    abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2)
+    return 0;
+  const Draw_T draw = DrawOf(data[0], data[1]);
+  const std::string in = Path("in.csv");
+  const std::string out = Path("out.csv");
+  Write(in, data + 2, size - 2);
+  const std::string old = PrepareOutput(draw, out);
+
+  const int status = Run(draw, in, out);
 
   std::string messages;
   std::string output;
-  bool outputExists = Read(out, &output);
+  const bool outputExists = Read(out, &output);
   if (!Read(Path("messages.txt"), &messages))
     abort();
-  const bool reported = messages.find("CSV File Read Error:") != std::string::npos;
-  if (old == kOldNetlistLog) {
-    // Refused: the log stays as it was.
-    if (status != 2 || output != kOldNetlistLog)
+  const std::vector<std::string> lines = LinesOf(messages);
+  struct stat info = {};
+  if (outputExists && stat(out.c_str(), &info) != 0)
+    abort();
+  if (draw.state >= 2) {
+    // Refused: the log stays as it was, and the run says why.
+    std::vector<std::string> expected;
+    if (!draw.quiet)
+      expected = {kBanner, ""};
+    expected.push_back("netlist log overwrite error.(file=" + out + ")");
+    if (status != 2 || output != old || (info.st_mode & 07777) != kOldMode || lines != expected)
       abort();
   } else if (status == 0 || status == 3) {
-    // Finished: the output is in place, and 3 is exactly a strict run with
-    // bad items.
-    if (!outputExists || (status == 3) != (strict && reported))
+    // Finished: the output is in place with the old one's mode (or the
+    // umask's), and 3 is exactly a strict run with bad items.
+    const std::string closing = CheckFinishedMessages(draw, lines, in, out);
+    const bool reported = messages.find("\nCSV File Read Error:") != std::string::npos ||
+                          StartsWith(messages, "CSV File Read Error:");
+    if (!outputExists || (status == 3) != (draw.strict && reported))
       abort();
-    if (!output.empty() && output.back() != '\n')
+    const mode_t umaskNow = umask(0);
+    umask(umaskNow);
+    const mode_t mode = draw.state == 1 ? kOldMode : 0666 & ~umaskNow;
+    if ((info.st_mode & 07777) != mode)
       abort();
+    CheckOutput(draw, output, closing);
   } else {
     abort();
   }

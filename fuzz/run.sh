@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets in build-fuzz and runs each of them, side by side,
-# for SECONDS on a copy of fuzz/corpus with fuzz/netlist.dict. Fails when any
+# Builds the fuzz targets in build-fuzz (asserts on, with ASan and UBSan)
+# and runs each of them, side by side, for SECONDS on seeds made from
+# fuzz/corpus (below) with fuzz/netlist.dict. Fails when any
 # target reports a crash, a leak, undefined behaviour, a timeout or running
 # out of memory; the input that did it is kept in build-fuzz/artifacts/.
 #
@@ -23,7 +24,9 @@ root=$(pwd)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTAVRIN_FUZZ=ON -DTAVRIN_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build-fuzz -j"$(nproc)" --target csv_reader_fuzzer conversion_fuzzer driver_fuzzer
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+cmake --build build-fuzz -j"$jobs" --target csv_reader_fuzzer conversion_fuzzer driver_fuzzer
 
 if [ -n "${FUZZ_WORK:-}" ]; then
   work=$FUZZ_WORK
@@ -39,12 +42,32 @@ mkdir -p "$artifacts"
 # the longer inputs, so that each engine run stays quick.
 declare -A max_len=([csv_reader_fuzzer]=16384 [conversion_fuzzer]=8192 [driver_fuzzer]=8192)
 declare -A extra=([csv_reader_fuzzer]="" [conversion_fuzzer]="-len_control=0" [driver_fuzzer]="")
+# The conversion and driver targets take their first bytes as choices (the
+# options, the format, the entry limit, the state of the output: see the
+# head of each). Every seed log is given to them after each of these
+# choices, in hex, so that each choice starts from every log; the reader
+# takes the logs as they are.
+declare -A choices=(
+  [csv_reader_fuzzer]=""
+  [conversion_fuzzer]="00 01 03 04 09 0a 0c 10 16 17"
+  [driver_fuzzer]="0000 0100 0200 0300 2410 4d01 900c 261b 7505 c018 0812"
+)
 targets=(csv_reader_fuzzer conversion_fuzzer driver_fuzzer)
 pids=()
 for target in "${targets[@]}"; do
   corpus="$work/$target/corpus"
   mkdir -p "$corpus"
-  cp fuzz/corpus/* "$corpus/"
+  if [ -z "${choices[$target]}" ]; then
+    cp fuzz/corpus/*.csv "$corpus/"
+  else
+    for seed in fuzz/corpus/*.csv; do
+      for choice in ${choices[$target]}; do
+        # shellcheck disable=SC2059
+        { printf "$(sed 's/../\\x&/g' <<< "$choice")"; cat "$seed"; } \
+          > "$corpus/$choice-$(basename "$seed")"
+      done
+    done
+  fi
   (
     cd "$work/$target"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

@@ -8,8 +8,13 @@
 #   tests/consumers_test.sh TAVRIN_CSV SOURCE_DIR
 #
 # Exit status 77 (a skip) when pandas, Miller (mlr) or csvkit is missing,
-# unless TAVRIN_REQUIRE_TOOLS is set.
+# unless TAVRIN_REQUIRE_TOOLS is set; 2 when the program or the examples
+# are missing.
 set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: tests/consumers_test.sh TAVRIN_CSV SOURCE_DIR" >&2; exit 2; }
+[ -f "$1" ] && [ -x "$1" ] || { echo "tests/consumers_test.sh: no such program: $1" >&2; exit 2; }
+compgen -G "$2/examples/*.csv" > /dev/null ||
+  { echo "tests/consumers_test.sh: no example logs in $2/examples" >&2; exit 2; }
 tool=$(realpath "$1")
 source_dir=$(cd "$2" && pwd)
 

@@ -8,8 +8,16 @@
 # screen.
 #
 #   tests/layers_test.sh SOURCE_DIR
+#
+# A source folder without the three layers' sources is an error (exit 2):
+# an empty folder breaks no rule, and must not pass for one that keeps them.
 set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: tests/layers_test.sh SOURCE_DIR" >&2; exit 2; }
 src=$1/src
+for folder in "$src" "$src/index" "$src/velmo"; do
+  compgen -G "$folder/*.cc" > /dev/null ||
+    { echo "tests/layers_test.sh: no sources (*.cc) in $folder" >&2; exit 2; }
+done
 status=0
 fail() {
   echo "FAIL: $*"

@@ -7,10 +7,16 @@
 #   tests/man_page_test.sh PAGE SOURCE_DIR
 #
 # Exit status 77 (a skip) when groff is missing, unless TAVRIN_REQUIRE_TOOLS
-# is set.
+# is set; 2 when the page or the sources are missing.
 set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: tests/man_page_test.sh PAGE SOURCE_DIR" >&2; exit 2; }
 page=$1
 source_dir=$2
+[ -f "$page" ] || { echo "tests/man_page_test.sh: no such manual page: $page" >&2; exit 2; }
+for folder in "$source_dir/src" "$source_dir/src/velmo"; do
+  compgen -G "$folder/*.cc" > /dev/null ||
+    { echo "tests/man_page_test.sh: no sources (*.cc) in $folder" >&2; exit 2; }
+done
 
 if ! command -v groff > /dev/null; then
   echo "groff is missing: install groff-base to check the manual page"

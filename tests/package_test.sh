@@ -8,8 +8,15 @@
 #
 # The package is made and unpacked in a scratch folder (the install step
 # leaves only install_manifest.txt in the build folder). Exit status 77 (a skip) when dpkg-shlibdeps (dpkg-dev) is
-# missing, unless TAVRIN_REQUIRE_TOOLS is set.
+# missing, unless TAVRIN_REQUIRE_TOOLS is set; 2 when the build folder is
+# not a configured build or the source folder lacks what is packaged.
 set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: tests/package_test.sh BUILD_DIR SOURCE_DIR" >&2; exit 2; }
+[ -f "$1/CPackConfig.cmake" ] ||
+  { echo "tests/package_test.sh: no configured build (CPackConfig.cmake) in $1" >&2; exit 2; }
+for needed in CMakeLists.txt README.md doc/tavrin_csv.1 doc/copyright examples/NOTICE.md; do
+  [ -f "$2/$needed" ] || { echo "tests/package_test.sh: no $needed in $2" >&2; exit 2; }
+done
 build_dir=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 

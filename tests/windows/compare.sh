@@ -8,13 +8,27 @@
 #   tests/windows/compare.sh LINUX_BINARY WINDOWS_EXE [DATA]
 #
 # The .exe runs under wine (WINE, default `wine`), in a prefix of its own
-# (WINEPREFIX, default a folder beside the .exe).
+# (WINEPREFIX, default a folder beside the .exe). A binary, the fixtures or
+# the examples missing, or DATA given and not a folder of logs, is an error
+# (exit 2), never a comparison of fewer inputs.
 set -euo pipefail
-[ $# -ge 2 ] || { echo "usage: tests/windows/compare.sh LINUX_BINARY WINDOWS_EXE [DATA]" >&2; exit 2; }
+[ $# -ge 2 ] && [ $# -le 3 ] ||
+  { echo "usage: tests/windows/compare.sh LINUX_BINARY WINDOWS_EXE [DATA]" >&2; exit 2; }
+missing() { echo "tests/windows/compare.sh: $*" >&2; exit 2; }
+[ -f "$1" ] && [ -x "$1" ] || missing "no such program: $1"
+[ -f "$2" ] || missing "no such program: $2"
 linux=$(realpath "$1")
 exe=$(realpath "$2")
 data=${3:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
+for folder in "$root/tests/golden" "$root/examples"; do
+  [ -d "$folder" ] || missing "no such folder: $folder"
+done
+if [ $# -eq 3 ]; then
+  [ -d "$data" ] || missing "no such folder of board logs: $data"
+  compgen -G "$data/*.csv" > /dev/null || compgen -G "$data/scaled/*.csv" > /dev/null ||
+    missing "no board log (*.csv, scaled/*.csv) in $data"
+fi
 : "${WINE:=wine}"
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wine-prefix} WINEDEBUG=-all
 
@@ -37,7 +51,7 @@ for log in "$root"/examples/*.csv; do
   { printf '\xFE\xFF'; iconv -f UTF-8 -t UTF-16BE "$log"; } > "$utf16/$name-utf16be.csv"
   inputs+=("$utf16/$name-utf16le.csv" "$utf16/$name-utf16be.csv")
 done
-if [ -n "$data" ] && [ -d "$data" ]; then
+if [ -n "$data" ]; then
   for log in "$data"/*.csv "$data"/scaled/*.csv; do
     [ -f "$log" ] && inputs+=("$log")
   done

@@ -12,10 +12,15 @@
 #
 # WITHOUT_HANDLES_EXE (tests/without_handles.exe of the Windows build with
 # its tests, beside the program by default) starts a program with none.
+# Either program missing is an error (exit 2) before any case runs.
 set -uo pipefail
-[ $# -ge 1 ] || { echo "usage: tests/windows/e2e.sh WINDOWS_EXE [WITHOUT_HANDLES_EXE]" >&2; exit 2; }
+[ $# -ge 1 ] && [ $# -le 2 ] ||
+  { echo "usage: tests/windows/e2e.sh WINDOWS_EXE [WITHOUT_HANDLES_EXE]" >&2; exit 2; }
+[ -f "$1" ] || { echo "tests/windows/e2e.sh: no such program: $1" >&2; exit 2; }
 exe=$(realpath "$1")
-launcher=$(realpath "${2:-$(dirname "$exe")/tests/without_handles.exe}")
+launcher=${2:-$(dirname "$exe")/tests/without_handles.exe}
+[ -f "$launcher" ] || { echo "tests/windows/e2e.sh: no such program: $launcher" >&2; exit 2; }
+launcher=$(realpath "$launcher")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 : "${WINE:=wine}"
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wine-prefix} WINEDEBUG=-all
