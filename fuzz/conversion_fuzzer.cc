@@ -95,10 +95,15 @@ std::string TextOf(const MemoryNetCsvInf_T& engine, size_t i) {
   return engine.output.substr(engine.parts[i].start, end - engine.parts[i].start);
 }
 
-bool CheckPart(const Part_T& part, const std::string& text, bool pins, int32_t listMax,
-               const char* mark) {
-  if (pins)
-    return fuzz_check::PinTableRequest(text.data(), text.size());
+// Part `first` is the run's first: a pin table's header comes with it.
+bool CheckPart(const Part_T& part, const std::string& text, bool first, bool pins,
+               int32_t listMax, const char* mark) {
+  if (pins) {
+    const size_t header = first ? sizeof fuzz_check::kPinHeader - 1 : 0;
+    if (first && !fuzz_check::StartsWithPinHeader(text.data(), text.size()))
+      return false;
+    return fuzz_check::PinTableLines(text.data() + header, text.size() - header, part.line);
+  }
   if (part.command == Command::kList)
     return text.compare(0, 9, "#netname,") == 0 || text.compare(0, 9, "#netname\n") == 0
                ? fuzz_check::ConnectionListLines(text.data(), text.size())
@@ -106,9 +111,10 @@ bool CheckPart(const Part_T& part, const std::string& text, bool pins, int32_t l
   return fuzz_check::ListingLines(text.data(), text.size(), listMax, mark);
 }
 
-// Every part as its request writes it. A pin table has a part for every
-// request, its header at least; a connection list for every "#list", and
-// for an "#all_list" when there is a module to list.
+// Every part as its request writes it. A pin table has a part for its
+// first request, its header at least, and for each later one that shows a
+// pin; a connection list for every "#list", and for an "#all_list" when
+// there is a module to list.
 void CheckParts(const MemoryNetCsvInf_T& engine, const std::vector<int32_t>& requests,
                 bool pins, int32_t listMax) {
   const char* mark = engine.csv->ReadsUtf8() ? "\xE3\x80\x9C" : "\x81\x60";
@@ -116,18 +122,18 @@ void CheckParts(const MemoryNetCsvInf_T& engine, const std::vector<int32_t>& req
   for (size_t i = 0; i < engine.parts.size(); ++i) {
     const Part_T& part = engine.parts[i];
     while (next < requests.size() && requests[next] < part.line) {
-      if (pins)
-        abort();  // a request without its header
+      if (pins && next == 0)
+        abort();  // the first request without the header
       ++next;
     }
     if (next == requests.size() || requests[next] != part.line)
       abort();  // a part from no request
     ++next;
-    if (!CheckPart(part, TextOf(engine, i), pins, listMax, mark))
+    if (!CheckPart(part, TextOf(engine, i), i == 0, pins, listMax, mark))
       abort();
   }
-  if (pins && next != requests.size())
-    abort();
+  if (pins && !requests.empty() && engine.parts.empty())
+    abort();  // requests, and no header
 }
 
 }  // namespace

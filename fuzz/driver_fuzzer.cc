@@ -23,7 +23,7 @@
 // convert line unless -q, then only the known report and warning lines, in
 // the order of the lines they are about, each read warning once, the two
 // closing warnings last; the output as its options make it (a mark
-// with --bom, a pin table's header and three fields a line, whole CSV
+// with --bom, a pin table's one header and four fields a line, whole CSV
 // lines).
 
 #include <dirent.h>
@@ -359,7 +359,7 @@ void CheckOutput(const Draw_T& draw, const std::string& output,
   if (draw.pins && closing.empty() && size == 0)
     abort();
   if (draw.pins) {
-    if (size > 0 && !fuzz_check::PinTableRequest(body, size))
+    if (size > 0 && !fuzz_check::PinTable(body, size))
       abort();
   } else if (!fuzz_check::ConnectionListLines(body, size)) {
     abort();

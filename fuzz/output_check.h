@@ -6,8 +6,9 @@
 // - every line splits into CSV fields: a field is either free of double
 //   quotes or wholly quoted, its inner quotes doubled, so that no name
 //   moves a later column;
-// - a pin table is its header line and lines of three fields, part and pin
-//   never empty (a net may be: a "#con" before any "#node");
+// - a pin table is its header line once, then lines of four fields: the
+//   request's line number, then part and pin, never empty, and the net (which
+//   may be: a "#con" before any "#node");
 // - a listing is "#module" lines, each followed by its port lines; a port
 //   line holds at most the entry limit of entries, and ends with the
 //   cut-off mark exactly when it reaches the limit.
@@ -23,7 +24,7 @@
 
 namespace fuzz_check {
 
-const char kPinHeader[] = "part,pin,net\n";
+const char kPinHeader[] = "request,part,pin,net\n";
 
 // Splits the `size` bytes at `line` (without its LF) into `fields`, the
 // quotes of a quoted field taken off and its doubled quotes made single.
@@ -96,19 +97,31 @@ inline bool ConnectionListLines(const char* text, size_t size) {
   });
 }
 
-// A pin table: header lines and "part,pin,net" lines.
-inline bool PinTableLines(const char* text, size_t size) {
+// Pin lines, "request,part,pin,net", whose request is the line number
+// `line` (0: any line number).
+inline bool PinTableLines(const char* text, size_t size, int32_t line) {
   std::vector<std::string> fields;
-  return EachLine(text, size, [&fields](const char* line, size_t length) {
-    return SplitFields(line, length, &fields) && fields.size() == 3 && !fields[0].empty() &&
-           !fields[1].empty();
+  const std::string request = std::to_string(line);
+  return EachLine(text, size, [&](const char* text_line, size_t length) {
+    if (!SplitFields(text_line, length, &fields) || fields.size() != 4 || fields[1].empty() ||
+        fields[2].empty() || fields[0].empty() ||
+        fields[0].find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    return line == 0 || fields[0] == request;
   });
 }
 
-// One request's part of a pin table: its header line first.
-inline bool PinTableRequest(const char* text, size_t size) {
+// Whether the `size` bytes at `text` begin with the pin table's header.
+inline bool StartsWithPinHeader(const char* text, size_t size) {
   const size_t header = sizeof kPinHeader - 1;
-  return size >= header && memcmp(text, kPinHeader, header) == 0 && PinTableLines(text, size);
+  return size >= header && memcmp(text, kPinHeader, header) == 0;
+}
+
+// A whole pin table: its header once, then pin lines.
+inline bool PinTable(const char* text, size_t size) {
+  const size_t header = sizeof kPinHeader - 1;
+  return StartsWithPinHeader(text, size) &&
+         PinTableLines(text + header, size - header, 0);
 }
 
 // One "#all_list" request's part of a connection list, its port lines

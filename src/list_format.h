@@ -16,6 +16,8 @@
 
 class ListFormat_T : public RequestWriter_T {
  public:
+  // Each request's text stands alone: nothing marks where one begins.
+  void BeginRequest(const Request_T&, TextSink_T*) override {}
   void TableHeader(const Table_T& table, TextSink_T* out) override;
   void TableRow(const Table_T& table, TextSink_T* out) override;
   void Listing(NetlistIndex_T* index, int32_t mostEntries, bool utf8, TextSink_T* out) override;

@@ -230,5 +230,6 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
 }
 
 void NetCsvInf_T::DoAllList(velmo::CsvInf_T* csv) {
+  writer->BeginRequest(Request_T{Request_T::kAllList, csv->LineNo()}, this);
   writer->Listing(&index, listMax, csv->ReadsUtf8(), this);
 }

@@ -1,6 +1,7 @@
 #include "pin_format.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "connection_table.h"
@@ -8,15 +9,23 @@
 
 namespace {
 
-const char kHeader[] = "part,pin,net\n";
+const char kHeader[] = "request,part,pin,net\n";
 
 // Lines are gathered into pieces of about this size before they go out.
 const size_t kPieceBytes = size_t{64} * 1024;
 
 }  // namespace
 
+void PinFormat_T::BeginRequest(const Request_T& request, TextSink_T* out) {
+  if (!begun)
+    out->Put(kHeader);
+  begun = true;
+  requestLength = static_cast<size_t>(snprintf(requestField, sizeof requestField, "%d,", request.line));
+}
+
 void PinFormat_T::AddLine(const mod_T* part, const node_T* pin, const Net_T& net,
                           LineBuffer_T* out) {
+  out->Add(requestField, requestLength);
   if (part != lastPart) {
     partField.Clear();
     partField.AddField(part->name->Get());
@@ -33,9 +42,8 @@ void PinFormat_T::AddLine(const mod_T* part, const node_T* pin, const Net_T& net
   out->Add("\n", 1);
 }
 
-void PinFormat_T::TableHeader(const Table_T&, TextSink_T* out) {
-  out->Put(kHeader);
-}
+// The run's one header is written as its first request is reached.
+void PinFormat_T::TableHeader(const Table_T&, TextSink_T*) {}
 
 // Only the filled cells: a row of the pin table costs its pins, not the
 // table's columns. Cells are numbered in the order of their modules' first
@@ -59,7 +67,6 @@ void PinFormat_T::TableRow(const Table_T& table, TextSink_T* out) {
 
 void PinFormat_T::Listing(NetlistIndex_T* index, int32_t, bool, TextSink_T* out) {
   lines.Clear();
-  lines.Add(kHeader);
   ModuleWalk_T walk(index->ModulesInOrder(), true);
   mod_T* mod;
   node_T* const* ports;

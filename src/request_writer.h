@@ -18,9 +18,20 @@
 
 struct Table_T;
 
+// A request of the log, as it is reached.
+struct Request_T {
+  enum Kind { kList, kAllList };
+  Kind kind;
+  int32_t line;  // its record's line number, as the messages count lines
+};
+
 class RequestWriter_T {
  public:
   virtual ~RequestWriter_T() = default;
+
+  // A request is reached: what it writes next (a table or a listing) is
+  // its own. Called first for each request.
+  virtual void BeginRequest(const Request_T& request, TextSink_T* out) = 0;
 
   // "#list": the table's first line(s), once its columns are made.
   virtual void TableHeader(const Table_T& table, TextSink_T* out) = 0;

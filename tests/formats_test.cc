@@ -44,45 +44,53 @@ void ExpectConversions(const std::vector<Conversion>& cases) {
   }
 }
 
-// Each request a table part,pin,net of the pins it shows: a #list row by
+// One table for the run: its header when the first request is reached,
+// then each request's pins with the request's line first: a #list row by
 // row (the named columns left to right, a cell's ports one by one, then
 // the pairs), an #all_list every port in order; a module named twice gives
-// its pins once, #nolist nets and undefined names none, and every request
-// its header.
+// its pins once, #nolist nets and undefined names none; a run that reaches
+// no request writes nothing.
 TEST(PinTable, EachRequestItsPins) {
-  const std::string header = "part,pin,net\n";
+  const std::string header = "request,part,pin,net\n";
   const std::vector<Conversion> cases = {
       {"the road of one file",
        "#node,N1\n#con,U1,1,U2,3\n#node,N2\n#con,U1,2,R5,1\n#list,U1,U2\n#all_list\n",
        {"--format", "pins"},
-       header + "U1,1,N1\nU2,3,N1\nU1,2,N2\nR5,1,N2\n" + header +
-           "R5,1,N2\nU1,1,N1\nU1,2,N2\nU2,3,N1\n",
+       header + "5,U1,1,N1\n5,U2,3,N1\n5,U1,2,N2\n5,R5,1,N2\n"
+                "6,R5,1,N2\n6,U1,1,N1\n6,U1,2,N2\n6,U2,3,N1\n",
        ""},
       {"cells of several ports, rows of one column's second pin", std::string(kTableLog) +
            "#list,U1,U2\n",
        {"--format=pins"},
-       header + "U1,1,N1\nU2,3,N1\nR5,2,N1\nU1,7,GND\nU2,5,GND\nU2,6,GND\nR5,1,GND\n"
-                "U1,8,GND\nU1,9,N9\nR5,3,N9\n",
+       header + "7,U1,1,N1\n7,U2,3,N1\n7,R5,2,N1\n7,U1,7,GND\n7,U2,5,GND\n7,U2,6,GND\n"
+                "7,R5,1,GND\n7,U1,8,GND\n7,U1,9,N9\n7,R5,3,N9\n",
        ""},
       {"a module named twice, an excluded net, an undefined name",
        "#nolist,GND\n" + std::string(kTableLog) + "#list,U2,U2,X9\n",
        {"--format", "pins"},
-       header + "U2,3,N1\nR5,2,N1\nU1,1,N1\n",
+       header + "8,U2,3,N1\n8,R5,2,N1\n8,U1,1,N1\n",
        "CSV File Read Error:module undefine.(#list)  SEL=D8  FILE=in.csv  SEL_DATA=X9\n"},
       {"the listing keeps excluded nets, no entries, no cut-off",
        "#nolist,N\n#node,N\n#con,A,1,B,1,C,1,D,1,E,1,F,1,G,1\n#all_list\n",
        {"--max-entries", "1", "--format", "pins"},
-       header + "A,1,N\nB,1,N\nC,1,N\nD,1,N\nE,1,N\nF,1,N\nG,1,N\n",
+       header + "4,A,1,N\n4,B,1,N\n4,C,1,N\n4,D,1,N\n4,E,1,N\n4,F,1,N\n4,G,1,N\n",
        ""},
-      {"headers of requests that show no pin", "#list\n#all_list\n#node,N\n#list,X\n",
+      {"no request: nothing at all", "#node,N\n#con,A,1\n", {"--format", "pins"}, "",
+       kNoRequest},
+      {"requests that show no pin: the header alone", "#list\n#all_list\n#node,N\n#list,X\n",
        {"--format", "pins"},
-       header + header + header,
+       header,
        "CSV File Read Error:module undefine.(#list)  SEL=B4  FILE=in.csv  SEL_DATA=X\n"},
+      {"the header comes with the first request, not before it",
+       "#node,N\n#con,A,1\n#list\n#node,M\n#con,A,2\n#all_list\n",
+       {"--format", "pins"},
+       header + "6,A,1,N\n6,A,2,M\n",
+       ""},
       {"fields quoted as the connection list quotes them",
        "#node,\"N,1\"\n#con,\"a,b\",\"p\"\"q\",C,1\n#list,C\n#all_list\n",
        {"--format", "pins"},
-       header + "C,1,\"N,1\"\n\"a,b\",\"p\"\"q\",\"N,1\"\n" + header +
-           "C,1,\"N,1\"\n\"a,b\",\"p\"\"q\",\"N,1\"\n",
+       header + "3,C,1,\"N,1\"\n3,\"a,b\",\"p\"\"q\",\"N,1\"\n"
+                "4,C,1,\"N,1\"\n4,\"a,b\",\"p\"\"q\",\"N,1\"\n",
        ""},
       {"list is the default, and the last --format counts",
        "#node,N\n#con,A,1,B,2\n#all_list\n",
@@ -163,7 +171,7 @@ TEST(ByteOrderMark, FirstInTheOutput) {
        ""},
       {"nothing else", "#node,N\n", {"--bom"}, mark, kNoRequest},
       {"a pin table", "#node,N\n#con,A,1\n#all_list\n", {"--bom", "--format", "pins"},
-       mark + "part,pin,net\nA,1,N\n", ""},
+       mark + "request,part,pin,net\n3,A,1,N\n", ""},
   };
   ExpectConversions(cases);
 

@@ -208,13 +208,14 @@ void PinTableOfNetsOfOnePin(const ScratchDir& dir, Expectation& e, int count,
                             const std::function<std::pair<std::string, std::string>(int)>& pinOf) {
   std::string log;
   std::string list = "#list";
-  e.output = "part,pin,net\n";
+  e.output = "request,part,pin,net\n";
   for (int k = 0; k < count; ++k) {
     const std::pair<std::string, std::string> pin = pinOf(k);
     const std::string net = Numbered("N", k, 6);
     log += "#node," + net + "\n#con," + pin.first + "," + pin.second + "\n";
     list += "," + pin.first;
-    e.output += pin.first + "," + pin.second + "," + net + "\n";
+    e.output += std::to_string(2 * count + 1) + "," + pin.first + "," + pin.second + "," + net +
+                "\n";
   }
   WriteFile(dir / "in.csv", log + list + "\n");
   e.args = {"--format", "pins", "in.csv", "out.csv"};
