@@ -16,6 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Debian's packages for the processor, installed beside the machine's own
+# (multiarch), for the workbook's library (cmake/WorkbookLibrary.cmake).
+set(TAVRIN_MULTIARCH aarch64-linux-gnu)
+
 find_program(TAVRIN_QEMU qemu-aarch64)
 if(TAVRIN_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TAVRIN_QEMU} -L /usr/aarch64-linux-gnu)

@@ -71,10 +71,9 @@ bool TakeValuedOption(int argc, char** argv, int* i, CommandLine_T* line) {
     return true;
   }
   if (TakesValue(argc, argv, i, "--format", &value, &typed)) {
-    if (value != nullptr && strcmp(value, "list") == 0)
-      line->format = Format::kList;
-    else if (value != nullptr && strcmp(value, "pins") == 0)
-      line->format = Format::kPins;
+    const FormatInfo_T* format = value == nullptr ? nullptr : FormatNamed(value);
+    if (format != nullptr)
+      line->format = format->format;
     else
       Decide(line, CommandLine_T::kBadValue, typed);
     return true;
@@ -110,6 +109,9 @@ CommandLine_T ParseCommandLine(int argc, char** argv) {
       Decide(&line, CommandLine_T::kUnknownOption, arg);
     }
   }
+  // A byte-order mark begins a text output only; it selects the reading
+  // whatever the format.
+  line.markOutput = line.bom && InfoOf(line.format).text;
   return line;
 }
 

@@ -41,9 +41,11 @@ struct CommandLine_T {
   Format format = Format::kList;
   // -q, --quiet: no banner and no progress line.
   bool quiet = false;
-  // --bom: begin the output with a UTF-8 byte-order mark (and read the
-  // input as UTF-8: readUtf8).
+  // --bom: read the input as UTF-8 (readUtf8), and begin a text output
+  // with a UTF-8 byte-order mark (markOutput, worked out once every option
+  // is read: the format may come after --bom).
   bool bom = false;
+  bool markOutput = false;
 };
 
 // Reads argv[1] to argv[argc - 1], left to right. The first help, version,

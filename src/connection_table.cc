@@ -116,7 +116,7 @@ Table_T::~Table_T() {
 }
 
 void NetCsvInf_T::DoList(velmo::CsvInf_T* csv) {
-  writer->BeginRequest(Request_T{Request_T::kList, csv->LineNo()}, this);
+  writer->BeginRequest(Request_T{Request_T::kList, csv->LineNo(), csv->ReadsUtf8()}, this);
   Table_T table(key, &index);
   table.number = ++tableCount;
   if (table.number == 0) {

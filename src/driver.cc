@@ -159,7 +159,7 @@ int Convert(const CommandLine_T& line, FileSystem_T* files, velmo::Printf_T* say
   if (!MayConvert(line, files, say))
     return kStatusFailure;
   Inf_T inf(RunSettings_T{line.paths[0], line.paths[1], files, messages, line.readUtf8,
-                          line.maxEntries, line.format, line.bom});
+                          line.maxEntries, line.format, line.markOutput});
   if (!inf.IsOpen())
     return kStatusFailure;
   progress->Printf("convert %s -> %s", line.paths[0], line.paths[1]);

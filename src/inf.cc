@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 Inf_T::Inf_T(const RunSettings_T& settings)
     : say(256),
@@ -15,9 +16,12 @@ Inf_T::Inf_T(const RunSettings_T& settings)
   // The output is opened before the input is looked at, as it always was;
   // a new file appears at its path only when the run finishes.
   say.SetStream(settings.messages);
-  bool outOpen = output.Open(settings.outPath);
+  bool outOpen = output.Open(settings.outPath, InfoOf(settings.format).text);
   SetListMax(settings.listMax);
-  SetFormat(settings.format);
+  WriterContext_T context;
+  context.files = settings.files;
+  context.outPath = settings.outPath;
+  SetFormat(settings.format, context);
   velmo::ReadOptions read;
   read.messages = settings.messages;
   read.utf8 = settings.utf8;
@@ -56,14 +60,24 @@ void Inf_T::Run() {
 }
 
 void Inf_T::Put(const char* text) {
+  PutBytes(text, strlen(text));
+}
+
+void Inf_T::PutBytes(const char* data, size_t length) {
   if (writeFailed)
     return;
-  if (!output.Write(text, strlen(text)))
+  if (!output.Write(data, length))
     writeFailed = true;
 }
 
 bool Inf_T::FlushOutput() {
   assert(open && csv == nullptr);
+  std::string error;
+  if (!writeFailed && !FinishRequests(&error)) {
+    if (!error.empty())
+      say.Print(error.c_str());
+    writeFailed = true;
+  }
   if (!writeFailed && !output.Flush())
     writeFailed = true;
   return !writeFailed;

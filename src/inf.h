@@ -49,16 +49,19 @@ class Inf_T : public NetCsvInf_T {
   // input. REQUIRES: IsOpen().
   void Run();
 
-  // Writes `text` unchanged to the output.
+  // Write `text`, or the `length` bytes at `data`, unchanged to the output.
   void Put(const char* text) override;
+  void PutBytes(const char* data, size_t length) override;
 
   // After Run(): whether a read of the input failed part-way, and how many
   // read-error reports the run printed.
   bool ReadFailed() const { return readFailed; }
   int64_t ReportCount() const { return reportCount; }
 
-  // After Run(): flushes the output; false when a write of it failed. The
-  // output is not yet in place. REQUIRES: Run() was called.
+  // After Run(): ends the requests (a workbook is written now: a sheet
+  // that passed a worksheet's limits is told here) and flushes the output;
+  // false when a write of it failed. The output is not yet in place.
+  // REQUIRES: Run() was called.
   bool FlushOutput();
 
   // Puts the output in place; false when that failed (the old output is

@@ -85,6 +85,8 @@ NetCsvInf_T::~NetCsvInf_T() {
 
 void NetCsvInf_T::Put(const char*) {}
 
+void NetCsvInf_T::PutBytes(const char*, size_t) {}
+
 void NetCsvInf_T::ReadRecords(velmo::CsvInf_T* csv) {
   while (csv->ReadRecord() != -1)
     Dispatch(csv);
@@ -230,6 +232,6 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
 }
 
 void NetCsvInf_T::DoAllList(velmo::CsvInf_T* csv) {
-  writer->BeginRequest(Request_T{Request_T::kAllList, csv->LineNo()}, this);
+  writer->BeginRequest(Request_T{Request_T::kAllList, csv->LineNo(), csv->ReadsUtf8()}, this);
   writer->Listing(&index, listMax, csv->ReadsUtf8(), this);
 }

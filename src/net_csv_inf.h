@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "format.h"
 #include "index/netlist_index.h"
@@ -47,6 +48,7 @@ class NetCsvInf_T : public TextSink_T {
   // Writes `text` to the output: every request's text goes through it. The
   // engine's own version writes nothing.
   void Put(const char* text) override;
+  void PutBytes(const char* data, size_t length) override;
 
   // The most connected-module entries on one "#all_list" port line, after
   // which the cut-off mark is written; 0: no limit and no mark. 5 unless
@@ -56,8 +58,16 @@ class NetCsvInf_T : public TextSink_T {
     listMax = entries;
   }
 
-  // The format the requests write in; the connection list unless set.
-  void SetFormat(Format format) { writer = MakeRequestWriter(format); }
+  // The format the requests write in, for a run that writes as `context`
+  // says; the connection list unless set.
+  void SetFormat(Format format, const WriterContext_T& context = {}) {
+    writer = MakeRequestWriter(format, context);
+  }
+
+  // Ends the requests of the run: what the format writes once every one is
+  // written (a workbook). False when it could not be; `error` is then a
+  // message to tell before the write failure, or empty.
+  bool FinishRequests(std::string* error) { return writer->Finish(this, error); }
 
   // Whether a record of a command word was read, and one of "#list" or
   // "#all_list": a run without them has converted nothing.

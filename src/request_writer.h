@@ -11,10 +11,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "format.h"
 #include "index/netlist_index.h"
 #include "text_sink.h"
+#include "velmo/file_system.h"
 
 struct Table_T;
 
@@ -23,6 +25,14 @@ struct Request_T {
   enum Kind { kList, kAllList };
   Kind kind;
   int32_t line;  // its record's line number, as the messages count lines
+  bool utf8;     // the log is read as UTF-8 (else as Shift-JIS)
+};
+
+// Where a writer's run writes, for a writer that needs files of its own
+// beside the output (the workbook's).
+struct WriterContext_T {
+  velmo::sys::FileSystem_T* files = velmo::sys::FileSystem_T::Default();
+  const char* outPath = "-";  // "-": standard output
 };
 
 class RequestWriter_T {
@@ -45,9 +55,18 @@ class RequestWriter_T {
   // so), else in Shift-JIS. REQUIRES: mostEntries >= 0.
   virtual void Listing(NetlistIndex_T* index, int32_t mostEntries, bool utf8,
                        TextSink_T* out) = 0;
+
+  // The end of the run: what is written only once every request is (a
+  // workbook's bytes). False when it cannot be written; `error` is then a
+  // message to tell before the write failure, or empty.
+  virtual bool Finish(TextSink_T*, std::string* error) {
+    error->clear();
+    return true;
+  }
 };
 
-// The writer of `format`.
-std::unique_ptr<RequestWriter_T> MakeRequestWriter(Format format);
+// The writer of `format`, for a run that writes as `context` says.
+std::unique_ptr<RequestWriter_T> MakeRequestWriter(Format format,
+                                                   const WriterContext_T& context = {});
 
 #endif  // TAVRIN_REQUEST_WRITER_H_

@@ -4,10 +4,16 @@
 #ifndef TAVRIN_TEXT_SINK_H_
 #define TAVRIN_TEXT_SINK_H_
 
+#include <cstddef>
+
 class TextSink_T {
  public:
   // Writes the NUL-terminated `text` as it stands.
   virtual void Put(const char* text) = 0;
+
+  // Writes the `length` bytes at `data` as they stand (a workbook's bytes,
+  // NULs among them).
+  virtual void PutBytes(const char* data, size_t length) = 0;
 
  protected:
   ~TextSink_T() = default;

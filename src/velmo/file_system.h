@@ -91,6 +91,31 @@ class TemporaryFile_T : public WritableFile_T {
   virtual void Remove() = 0;
 };
 
+// A file that a library writes by its name and the program then reads
+// back (the workbook's zip archive), and the folder for the library's own
+// temporary files. Nothing of it outlives the process, however the process
+// ends where the system allows: on POSIX it has no name from the moment it
+// exists (Path() reaches it through the open descriptor); on Windows the
+// name waits to be made by the library, and the file is removed as soon
+// as it is read, by the destructor, or by the console's events.
+class ScratchFile_T {
+ public:
+  ScratchFile_T() = default;
+  virtual ~ScratchFile_T() = default;
+
+  ScratchFile_T(const ScratchFile_T&) = delete;
+  ScratchFile_T& operator=(const ScratchFile_T&) = delete;
+
+  // The name to write the file by, and the folder it is in.
+  virtual const std::string& Path() const = 0;
+  virtual const std::string& Folder() const = 0;
+
+  // What was written by Path(), opened to read from its start; null when
+  // it cannot be read. The caller closes it. Called once, after the
+  // library is done with the file.
+  virtual FILE* OpenToRead() = 0;
+};
+
 class FileSystem_T {
  public:
   FileSystem_T() = default;
@@ -136,14 +161,17 @@ class FileSystem_T {
 
   // --- Opening.
 
+  // The files below are opened for text (`text`: on Windows a line feed is
+  // written as CR LF) or for bytes, written as they are.
+
   // Standard output as it stands, to be written through. Null when it
   // cannot be written.
-  virtual std::unique_ptr<WritableFile_T> OpenStandardOutput() = 0;
+  virtual std::unique_ptr<WritableFile_T> OpenStandardOutput(bool text) = 0;
 
   // The file at `path`, opened to be written as it is (a device, a pipe,
   // a terminal; a descriptor named by number is written through that
   // descriptor). Null when it cannot be opened.
-  virtual std::unique_ptr<WritableFile_T> OpenDirect(const char* path) = 0;
+  virtual std::unique_ptr<WritableFile_T> OpenDirect(const char* path, bool text) = 0;
 
   // A new temporary file to replace `target` (made in its folder, named
   // ".NAME.XXXXXX" after it, the name cut where the folder holds no
@@ -151,7 +179,12 @@ class FileSystem_T {
   // folder takes no new file.
   // REQUIRES: NameFits(target), and no other temporary file is open.
   virtual std::unique_ptr<TemporaryFile_T> NewTemporary(const std::string& target,
-                                                        bool replacing) = 0;
+                                                        bool replacing, bool text) = 0;
+
+  // A scratch file (see ScratchFile_T) in the folder of the output `path`
+  // when that is a file to replace, else in the system's temporary folder.
+  // Null when none can be made.
+  virtual std::unique_ptr<ScratchFile_T> NewScratch(const char* path) = 0;
 
   // Opens `path` to read its bytes as they are (no translation of line
   // ends); null when it cannot be opened or is a folder. The caller

@@ -27,15 +27,16 @@ OutputFile_T::~OutputFile_T() {
   Discard();
 }
 
-bool OutputFile_T::Open(const char* path) {
+bool OutputFile_T::Open(const char* path, bool forText) {
   assert(!IsOpen());
+  text = forText;
   // Before anything is made: memory that runs out leaves nothing behind.
   buffer.reset(new char[kBufferBytes]);
   used = 0;
   failed = false;
   flushed = false;
   const bool opened = files->NamesStandardOutput(path)
-                          ? (file = files->OpenStandardOutput()) != nullptr
+                          ? (file = files->OpenStandardOutput(text)) != nullptr
                           : OpenPath(path);
   if (!opened)
     buffer.reset();
@@ -65,7 +66,7 @@ bool OutputFile_T::OpenPath(const char* path) {
 }
 
 bool OutputFile_T::OpenDirect(const char* path) {
-  file = files->OpenDirect(path);
+  file = files->OpenDirect(path, text);
   return file != nullptr;
 }
 
@@ -73,7 +74,7 @@ bool OutputFile_T::OpenTemporary(const std::string& target, bool replacing) {
   // Known before the file exists, so that a handler that ends the process
   // as it is made finds it.
   pendingFiles = files;
-  std::unique_ptr<TemporaryFile_T> made = files->NewTemporary(target, replacing);
+  std::unique_ptr<TemporaryFile_T> made = files->NewTemporary(target, replacing, text);
   if (made == nullptr) {
     pendingFiles = nullptr;
     return false;

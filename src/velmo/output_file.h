@@ -53,12 +53,13 @@ class OutputFile_T {
   OutputFile_T(const OutputFile_T&) = delete;
   OutputFile_T& operator=(const OutputFile_T&) = delete;
 
-  // Opens `path` for writing (see above). False when the output cannot be
-  // written: its folder takes no new file, its name is empty or longer than
-  // the file system holds, an existing file may not be written, or it
-  // cannot be opened. Nothing is made before the name is known to fit.
+  // Opens `path` for writing (see above), for text or for bytes (see
+  // FileSystem_T). False when the output cannot be written: its folder
+  // takes no new file, its name is empty or longer than the file system
+  // holds, an existing file may not be written, or it cannot be opened.
+  // Nothing is made before the name is known to fit.
   // REQUIRES: nothing is open.
-  bool Open(const char* path);
+  bool Open(const char* path, bool text = true);
 
   bool IsOpen() const { return file != nullptr; }
 
@@ -106,6 +107,8 @@ class OutputFile_T {
   bool OpenPath(const char* path);
   bool OpenDirect(const char* path);
   bool OpenTemporary(const std::string& target, bool replacing);
+
+  bool text = true;                      // the output is opened for text
   // The bytes written so far and `data` handed to the file.
   bool WriteThrough(const char* data, size_t length);
   bool CommitTemporary(bool written);

@@ -63,6 +63,24 @@ bool WriteMessage(FILE* stream, const char* text, size_t length);
 // Flushes `stream` and tells whether every message written to it went out.
 bool MessagesWritten(FILE* stream);
 
+// The character that Windows code page 932 (Shift-JIS as Windows reads it)
+// gives the double-byte character `lead`, `trail`, as a Unicode code point,
+// or U+FFFD when the code page maps none; decoded by the system's own
+// converter (iconv on POSIX, MultiByteToWideChar on Windows).
+uint32_t DecodeCodePage932(unsigned char lead, unsigned char trail);
+
+// While a HeldSignals_T lives, the signals (or console events) that would
+// end the process wait to be delivered: a library that makes a temporary
+// file and then removes its name is not cut off between the two. Not
+// nested.
+class HeldSignals_T {
+ public:
+  HeldSignals_T();
+  ~HeldSignals_T();
+  HeldSignals_T(const HeldSignals_T&) = delete;
+  HeldSignals_T& operator=(const HeldSignals_T&) = delete;
+};
+
 // Whether the system maps large storage in blocks it may back with huge
 // pages (MapBlocks); where it does not, large storage is the heap's.
 bool CanMapBlocks();

@@ -3,6 +3,7 @@
 #include "velmo/system.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -463,12 +465,14 @@ class PosixFileSystem final : public FileSystem_T {
     return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
   }
 
-  std::unique_ptr<WritableFile_T> OpenStandardOutput() override {
+  // Text and bytes are written alike.
+  std::unique_ptr<WritableFile_T> OpenStandardOutput(bool) override {
     return std::unique_ptr<WritableFile_T>(new StreamFile_T(stdout, false));
   }
-  std::unique_ptr<WritableFile_T> OpenDirect(const char* path) override;
-  std::unique_ptr<TemporaryFile_T> NewTemporary(const std::string& target,
-                                                bool replacing) override;
+  std::unique_ptr<WritableFile_T> OpenDirect(const char* path, bool text) override;
+  std::unique_ptr<TemporaryFile_T> NewTemporary(const std::string& target, bool replacing,
+                                                bool text) override;
+  std::unique_ptr<ScratchFile_T> NewScratch(const char* path) override;
   FILE* OpenToRead(const char* path) override;
   FILE* OpenOutputToRead(const char* path, bool* regular) override;
 
@@ -492,7 +496,7 @@ bool PosixFileSystem::NameFits(const std::string& path) {
 
 // A file that is not regular is written as it is: through the descriptor
 // its path names, or opened by its path.
-std::unique_ptr<WritableFile_T> PosixFileSystem::OpenDirect(const char* path) {
+std::unique_ptr<WritableFile_T> PosixFileSystem::OpenDirect(const char* path, bool) {
   FILE* stream;
   const int named = DescriptorNamed(path);
   if (named >= 0) {
@@ -509,7 +513,7 @@ std::unique_ptr<WritableFile_T> PosixFileSystem::OpenDirect(const char* path) {
 }
 
 std::unique_ptr<TemporaryFile_T> PosixFileSystem::NewTemporary(const std::string& target,
-                                                               bool replacing) {
+                                                               bool replacing, bool) {
   assert(pendingPath == nullptr);
   // A hidden name beside the target, ".NAME.XXXXXX"; the target's own name
   // is cut so that a long one still leaves room for the rest.
@@ -523,6 +527,53 @@ std::unique_ptr<TemporaryFile_T> PosixFileSystem::NewTemporary(const std::string
   std::unique_ptr<PosixTemporary> made(
       new PosixTemporary(target, folder + "." + name.substr(0, kept) + ".XXXXXX", replacing));
   if (!made->Make())
+    return nullptr;
+  return made;
+}
+
+// A scratch file without a name: made and unlinked at once (no signal in
+// between), and reached by its descriptor's name in /proc.
+class PosixScratch final : public ScratchFile_T {
+ public:
+  PosixScratch(int descriptor, const std::string& in) : fd(descriptor), folder(in) {
+    path = "/proc/self/fd/" + std::to_string(fd);
+  }
+  ~PosixScratch() override { close(fd); }
+
+  const std::string& Path() const override { return path; }
+  const std::string& Folder() const override { return folder; }
+  FILE* OpenToRead() override { return fopen(path.c_str(), "rb"); }
+
+ private:
+  const int fd;
+  const std::string folder;
+  std::string path;
+};
+
+std::unique_ptr<ScratchFile_T> PosixFileSystem::NewScratch(const char* output) {
+  struct stat info;
+  std::string folder;
+  if (!NamesStandardOutput(output) && (stat(output, &info) != 0 || S_ISREG(info.st_mode))) {
+    folder = FolderOf(output);
+    if (folder.empty())
+      folder = ".";
+  } else {
+    const char* temporary = getenv("TMPDIR");
+    folder = temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+  }
+  std::string pattern = folder + "/.tavrin_csv.XXXXXX";
+  int fd;
+  {
+    SignalsHeld held;
+    fd = mkstemp(&pattern[0]);
+    if (fd >= 0)
+      unlink(pattern.c_str());
+  }
+  if (fd < 0)
+    return nullptr;
+  std::unique_ptr<ScratchFile_T> made(new PosixScratch(fd, folder));
+  // Without /proc the file could be reached by no name.
+  if (access(made->Path().c_str(), W_OK) != 0)
     return nullptr;
   return made;
 }
@@ -569,7 +620,42 @@ FILE* PosixFileSystem::OpenOutputToRead(const char* path, bool* regular) {
   return nullptr;
 }
 
+// The signals held by a HeldSignals_T, and the mask before it.
+sigset_t heldSaved;
+
 }  // namespace
+
+HeldSignals_T::HeldSignals_T() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : kHeldSignals)
+    sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &heldSaved);
+}
+
+HeldSignals_T::~HeldSignals_T() {
+  sigprocmask(SIG_SETMASK, &heldSaved, nullptr);
+}
+
+uint32_t DecodeCodePage932(unsigned char lead, unsigned char trail) {
+  // One converter for the process, opened at the first character asked.
+  static iconv_t converter = iconv_open("UTF-32LE", "CP932");
+  const uint32_t kReplacement = 0xFFFD;
+  if (converter == reinterpret_cast<iconv_t>(-1))
+    return kReplacement;
+  char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+  unsigned char out[8] = {};
+  char* from = in;
+  char* to = reinterpret_cast<char*>(out);
+  size_t inLeft = sizeof in;
+  size_t outLeft = sizeof out;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &from, &inLeft, &to, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+      outLeft != 4)
+    return kReplacement;
+  return static_cast<uint32_t>(out[0]) | static_cast<uint32_t>(out[1]) << 8 |
+         static_cast<uint32_t>(out[2]) << 16 | static_cast<uint32_t>(out[3]) << 24;
+}
 
 FileSystem_T* FileSystem_T::Default() {
   static PosixFileSystem files;

@@ -361,7 +361,7 @@ bool RenameOver(HANDLE handle, const std::wstring& target) {
 // commit clears the mark and renames it by that handle.
 class WindowsTemporary final : public TemporaryFile_T {
  public:
-  WindowsTemporary(const std::wstring& target, bool replacing);
+  WindowsTemporary(const std::wstring& target, bool replacing, bool text);
   ~WindowsTemporary() override;
 
   // Makes the file under `stem` and a random suffix; false when the folder
@@ -380,6 +380,7 @@ class WindowsTemporary final : public TemporaryFile_T {
 
   std::wstring target;  // the whole path of the file replaced
   bool replacing;       // `target` exists
+  bool text;            // a line feed is written as CR LF
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   std::vector<char> security;  // its security descriptor, or empty
   std::wstring name;           // the file's own path
@@ -388,8 +389,8 @@ class WindowsTemporary final : public TemporaryFile_T {
   std::unique_ptr<StreamFile_T> file;  // null once closed
 };
 
-WindowsTemporary::WindowsTemporary(const std::wstring& into, bool exists)
-    : target(into), replacing(exists) {
+WindowsTemporary::WindowsTemporary(const std::wstring& into, bool exists, bool forText)
+    : target(into), replacing(exists), text(forText) {
   if (replacing) {
     attributes = GetFileAttributesW(target.c_str());
     security = SecurityOf(target);
@@ -423,15 +424,16 @@ bool WindowsTemporary::Make(const std::wstring& stem) {
   return false;
 }
 
-// The stream on a second handle of the file, in text mode: a line feed is
-// written as CR LF.
+// The stream on a second handle of the file, in text mode (a line feed is
+// written as CR LF) or for bytes.
 bool WindowsTemporary::OpenStream() {
   HANDLE writing;
   if (!DuplicateHandle(GetCurrentProcess(), kept, GetCurrentProcess(), &writing, 0, FALSE,
                        DUPLICATE_SAME_ACCESS))
     return false;
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(writing), _O_WRONLY | _O_TEXT);
-  FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "w");
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(writing),
+                                 _O_WRONLY | (text ? _O_TEXT : _O_BINARY));
+  FILE* stream = fd < 0 ? nullptr : _fdopen(fd, text ? "w" : "wb");
   if (stream == nullptr) {
     if (fd >= 0)
       _close(fd);
@@ -498,12 +500,14 @@ class WindowsFileSystem final : public FileSystem_T {
     return MayWriteFile(wide, GetFileAttributesW(wide.c_str()));
   }
 
-  std::unique_ptr<WritableFile_T> OpenStandardOutput() override {
+  std::unique_ptr<WritableFile_T> OpenStandardOutput(bool text) override {
+    _setmode(_fileno(stdout), text ? _O_TEXT : _O_BINARY);
     return std::unique_ptr<WritableFile_T>(new StreamFile_T(stdout, false));
   }
-  std::unique_ptr<WritableFile_T> OpenDirect(const char* path) override;
-  std::unique_ptr<TemporaryFile_T> NewTemporary(const std::string& target,
-                                                bool replacing) override;
+  std::unique_ptr<WritableFile_T> OpenDirect(const char* path, bool text) override;
+  std::unique_ptr<TemporaryFile_T> NewTemporary(const std::string& target, bool replacing,
+                                                bool text) override;
+  std::unique_ptr<ScratchFile_T> NewScratch(const char* path) override;
   FILE* OpenToRead(const char* path) override { return _wfopen(Wide(path).c_str(), L"rb"); }
   FILE* OpenOutputToRead(const char* path, bool* regular) override;
 
@@ -544,25 +548,108 @@ bool WindowsFileSystem::NameFits(const std::string& path) {
   return units > 0 && units <= kMostName;
 }
 
-std::unique_ptr<WritableFile_T> WindowsFileSystem::OpenDirect(const char* path) {
-  FILE* stream = _wfopen(Wide(path).c_str(), L"w");
+std::unique_ptr<WritableFile_T> WindowsFileSystem::OpenDirect(const char* path, bool text) {
+  FILE* stream = _wfopen(Wide(path).c_str(), text ? L"w" : L"wb");
   if (stream == nullptr)
     return nullptr;
   return std::unique_ptr<WritableFile_T>(new StreamFile_T(stream, true));
 }
 
 std::unique_ptr<TemporaryFile_T> WindowsFileSystem::NewTemporary(const std::string& target,
-                                                                 bool replacing) {
+                                                                 bool replacing, bool text) {
   const std::wstring wide = Wide(target);
   const size_t nameStart = NameStart(wide);
   const std::wstring name = wide.substr(nameStart);
   // A hidden name beside the target, ".NAME.XXXXXX"; the target's own name
   // is cut so that a long one still leaves room for the rest.
   const size_t kept = name.size() < kMostName - 8 ? name.size() : kMostName - 8;
-  std::unique_ptr<WindowsTemporary> made(new WindowsTemporary(wide, replacing));
+  std::unique_ptr<WindowsTemporary> made(new WindowsTemporary(wide, replacing, text));
   if (!made->Make(wide.substr(0, nameStart) + L"." + name.substr(0, kept)))
     return nullptr;
   return made;
+}
+
+// The scratch file's name, for the console's events: one at a time.
+const wchar_t* volatile pendingScratch = nullptr;
+
+// A console event before the file is read removes it; the next handler
+// then ends the process.
+BOOL WINAPI RemoveScratch(DWORD) {
+  const wchar_t* name = pendingScratch;
+  if (name != nullptr)
+    DeleteFileW(name);
+  return FALSE;
+}
+
+// A scratch file: a hidden name of its own that the library makes; once
+// read it is marked for deletion with the handle that reads it.
+class WindowsScratch final : public ScratchFile_T {
+ public:
+  WindowsScratch(const std::wstring& name, const std::string& in)
+      : wide(name), path(Narrow(name.data(), name.size())), folder(in) {
+    pendingScratch = wide.c_str();
+    SetConsoleCtrlHandler(RemoveScratch, TRUE);
+  }
+  ~WindowsScratch() override {
+    pendingScratch = nullptr;
+    SetConsoleCtrlHandler(RemoveScratch, FALSE);
+    if (!read)
+      DeleteFileW(wide.c_str());
+  }
+
+  const std::string& Path() const override { return path; }
+  const std::string& Folder() const override { return folder; }
+  FILE* OpenToRead() override;
+
+ private:
+  const std::wstring wide;
+  const std::string path;
+  const std::string folder;
+  bool read = false;
+};
+
+FILE* WindowsScratch::OpenToRead() {
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return nullptr;
+  read = true;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  FILE* file = _fdopen(fd, "rb");
+  if (file == nullptr)
+    _close(fd);
+  return file;
+}
+
+std::unique_ptr<ScratchFile_T> WindowsFileSystem::NewScratch(const char* output) {
+  const FileId_T id = IdOfPath(output);
+  std::wstring folder;
+  if (!NamesStandardOutput(output) && (!id.exists || id.regular)) {
+    const std::wstring wide = Wide(output);
+    folder = wide.substr(0, NameStart(wide));
+    if (folder.empty())
+      folder = L".\\";
+  } else {
+    wchar_t temporary[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+    if (length == 0 || length > MAX_PATH)
+      return nullptr;
+    folder.assign(temporary, length);
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    wchar_t suffix[16];
+    swprintf(suffix, 16, L".tavrin_csv.%06x", static_cast<unsigned>(RandomSeed() & 0xFFFFFF));
+    const std::wstring name = folder + suffix;
+    if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() == ERROR_FILE_NOT_FOUND)
+      return std::unique_ptr<ScratchFile_T>(new WindowsScratch(name, Narrow(folder.data(), folder.size())));
+  }
+  return nullptr;
 }
 
 FILE* WindowsFileSystem::OpenOutputToRead(const char* path, bool* regular) {
@@ -594,6 +681,22 @@ FILE* WindowsFileSystem::OpenOutputToRead(const char* path, bool* regular) {
 }
 
 }  // namespace
+
+// The library's own temporary files are deleted when closed, however the
+// process ends: nothing needs holding.
+HeldSignals_T::HeldSignals_T() {}
+HeldSignals_T::~HeldSignals_T() {}
+
+uint32_t DecodeCodePage932(unsigned char lead, unsigned char trail) {
+  const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+  wchar_t out[2] = {};
+  const int units = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, in, 2, out, 2);
+  if (units == 1)
+    return out[0];
+  if (units == 2 && out[0] >= 0xD800 && out[0] < 0xDC00)
+    return 0x10000 + ((static_cast<uint32_t>(out[0]) - 0xD800) << 10) + (out[1] - 0xDC00);
+  return 0xFFFD;
+}
 
 FileSystem_T* FileSystem_T::Default() {
   static WindowsFileSystem files;

@@ -299,7 +299,7 @@ bool FakeFileSystem_T::MayWrite(const std::string& path) {
   return found != entries.end() && !found->second.readOnly;
 }
 
-std::unique_ptr<WritableFile_T> FakeFileSystem_T::OpenStandardOutput() {
+std::unique_ptr<WritableFile_T> FakeFileSystem_T::OpenStandardOutput(bool) {
   if (Did(kOpenDirect, "open -"))
     return nullptr;
   std::string* bytes =
@@ -307,7 +307,7 @@ std::unique_ptr<WritableFile_T> FakeFileSystem_T::OpenStandardOutput() {
   return std::unique_ptr<WritableFile_T>(new File(this, bytes));
 }
 
-std::unique_ptr<WritableFile_T> FakeFileSystem_T::OpenDirect(const char* path) {
+std::unique_ptr<WritableFile_T> FakeFileSystem_T::OpenDirect(const char* path, bool) {
   std::string end;
   Entry* entry = Find(path, &end);
   if (Did(kOpenDirect, std::string("open ") + path) || entry == nullptr)
@@ -316,7 +316,7 @@ std::unique_ptr<WritableFile_T> FakeFileSystem_T::OpenDirect(const char* path) {
 }
 
 std::unique_ptr<TemporaryFile_T> FakeFileSystem_T::NewTemporary(const std::string& target,
-                                                                bool replacing) {
+                                                                bool replacing, bool) {
   assert(NameFits(target) && pending.empty());
   assert(replacing == Exists(target));
   (void)replacing;

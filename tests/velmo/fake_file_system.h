@@ -120,10 +120,13 @@ class FakeFileSystem_T : public velmo::sys::FileSystem_T {
   bool NamesDescriptor(const char* path) override;
   bool NameFits(const std::string& path) override;
   bool MayWrite(const std::string& path) override;
-  std::unique_ptr<velmo::sys::WritableFile_T> OpenStandardOutput() override;
-  std::unique_ptr<velmo::sys::WritableFile_T> OpenDirect(const char* path) override;
+  // Text and bytes are held alike.
+  std::unique_ptr<velmo::sys::WritableFile_T> OpenStandardOutput(bool text) override;
+  std::unique_ptr<velmo::sys::WritableFile_T> OpenDirect(const char* path, bool text) override;
   std::unique_ptr<velmo::sys::TemporaryFile_T> NewTemporary(const std::string& target,
-                                                            bool replacing) override;
+                                                            bool replacing, bool text) override;
+  // None: a library that writes by a name needs a real file.
+  std::unique_ptr<velmo::sys::ScratchFile_T> NewScratch(const char*) override { return nullptr; }
   FILE* OpenToRead(const char* path) override;
   FILE* OpenOutputToRead(const char* path, bool* regular) override;
   void HoldEndingSignals() override;
