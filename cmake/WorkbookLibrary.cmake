@@ -15,11 +15,22 @@
 
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   set(prefix ${PROJECT_BINARY_DIR}/workbook-library)
-  execute_process(
-    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/build-workbook-library.sh ${CMAKE_TOOLCHAIN_FILE} ${prefix}
-    RESULT_VARIABLE built)
-  if(NOT built EQUAL 0)
-    message(FATAL_ERROR "libxlsxwriter could not be built for Windows (see above)")
+  if(NOT EXISTS ${prefix}/lib/libxlsxwriter.a)
+    # A relative toolchain file is the build folder's, else the source's.
+    set(toolchain ${CMAKE_TOOLCHAIN_FILE})
+    if(NOT IS_ABSOLUTE ${toolchain})
+      if(EXISTS ${PROJECT_BINARY_DIR}/${toolchain})
+        set(toolchain ${PROJECT_BINARY_DIR}/${toolchain})
+      else()
+        set(toolchain ${PROJECT_SOURCE_DIR}/${toolchain})
+      endif()
+    endif()
+    execute_process(
+      COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/build-workbook-library.sh ${toolchain} ${prefix}
+      RESULT_VARIABLE built)
+    if(NOT built EQUAL 0)
+      message(FATAL_ERROR "libxlsxwriter could not be built for Windows (see above)")
+    endif()
   endif()
   set(TAVRIN_WORKBOOK_INCLUDE ${prefix}/include)
   find_library(TAVRIN_ZLIB NAMES libz.a z)

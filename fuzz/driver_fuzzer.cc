@@ -13,8 +13,9 @@
 //           bit 7      the options after the paths (when there is no --)
 //   byte 1, bits 0-2   --max-entries: 0 none given, 1 0, 2 1, 3 2, 4 the
 //                      largest, 5 3, 6-7 none
-//           bits 3-4   --format: 0 none, 1 list, 2 pins, 3 pins again
-//                      ("--format=pins" where 2 is "--format pins")
+//           bits 3-5   --format: 0 none, 1 list, 2 pins, 3 pins again
+//                      ("--format=pins" where 2 is "--format pins"), 4
+//                      xlsx, 5 xlsx again, 6-7 none
 //
 // After each run the folder must hold exactly what the exit status
 // promises: the old output untouched when the run was refused, the new one
@@ -24,7 +25,7 @@
 // the order of the lines they are about, each read warning once, the two
 // closing warnings last; the output as its options make it (a mark
 // with --bom, a pin table's one header and four fields a line, whole CSV
-// lines).
+// lines, a workbook's zip archive and no mark).
 
 #include <dirent.h>
 #include <signal.h>
@@ -57,7 +58,7 @@ const char kBanner[] = "CSV(netlist log) -> CSV(connect list) converter Ver 1.00
 // What the first two bytes ask for.
 struct Draw_T {
   int state;  // of the output, as byte 0's bits 0-1
-  bool strict, dashes, utf8, bom, quiet, optionsLast, pins;
+  bool strict, dashes, utf8, bom, quiet, optionsLast, pins, xlsx;
   std::vector<std::string> options;
 };
 
@@ -81,11 +82,13 @@ Draw_T DrawOf(uint8_t first, uint8_t second) {
       {}, {"--max-entries=0"}, {"--max-entries", "1"}, {"--max-entries=2"},
       {"--max-entries=2147483647"}, {"--max-entries", "3"}, {}, {}};
   const std::vector<std::vector<const char*>> formats = {
-      {}, {"--format", "list"}, {"--format", "pins"}, {"--format=pins"}};
-  const int format = (second >> 3) & 3;
+      {},           {"--format", "list"}, {"--format", "pins"}, {"--format=pins"},
+      {"--format", "xlsx"}, {"--format=xlsx"}, {}, {}};
+  const int format = (second >> 3) & 7;
   for (const std::vector<const char*>* words : {&limits[second & 7], &formats[format]})
     draw.options.insert(draw.options.end(), words->begin(), words->end());
-  draw.pins = format >= 2;
+  draw.pins = format == 2 || format == 3;
+  draw.xlsx = format == 4 || format == 5;
   return draw;
 }
 
@@ -347,6 +350,13 @@ std::string CheckFinishedMessages(const Draw_T& draw, const std::vector<std::str
 // The output of a finished run, as its options make it.
 void CheckOutput(const Draw_T& draw, const std::string& output,
                  const std::string& closing) {
+  // A workbook, also of a run that converted nothing (its pins sheet), and
+  // never a mark.
+  if (draw.xlsx) {
+    if (!StartsWith(output, "PK\x03\x04"))
+      abort();
+    return;
+  }
   const size_t bom = sizeof kBom - 1;
   if (StartsWith(output, kBom) != draw.bom)
     abort();

@@ -131,7 +131,7 @@ void PrintUsage(FILE* out) {
 void PrintHelp(FILE* out) {
   PrintUsage(out);
   Write(out,
-        "    tavrin_csv [-h] [-V] [-q] [--strict] [--utf8] [--bom] [--format list|pins]"
+        "    tavrin_csv [-h] [-V] [-q] [--strict] [--utf8] [--bom] [--format list|pins|xlsx]"
         " [--max-entries N] [--] in.csv out.csv\n"
         "\n"
         "Converts the netlist log in.csv into the connection list out.csv.\n"
@@ -147,12 +147,14 @@ void PrintHelp(FILE* out) {
         "                 by default it is read as Shift-JIS: other bytes above 0x7F\n"
         "                 read as spaces, with a warning. A log saved as UTF-16\n"
         "                 (with its byte-order mark) is read as UTF-8\n"
-        "      --bom      read the input as UTF-8, and begin the output with the\n"
+        "      --bom      read the input as UTF-8, and begin a CSV output with the\n"
         "                 UTF-8 byte-order mark that spreadsheet programs look for\n"
-        "      --format list|pins\n"
+        "      --format list|pins|xlsx\n"
         "                 list: the connection list (the default); pins: one\n"
         "                 table request,part,pin,net of the pins each #list and\n"
-        "                 #all_list shows, one line each, with the request's line\n"
+        "                 #all_list shows, one line each, with the request's line;\n"
+        "                 xlsx: a workbook of text cells for spreadsheets, a sheet\n"
+        "                 for each request and one of the pins\n"
         "      --max-entries N\n"
         "                 list at most N connected parts on an #all_list line\n"
         "                 (default 5; 0 lists them all)\n"

@@ -62,7 +62,7 @@ TEST(CommandLine, HelpAndVersion) {
       const size_t start = strlen(kUsage);
       const std::string synopsis = run.out.substr(start, run.out.find('\n', start) - start);
       for (const char* option : {"[-h]", "[-V]", "[-q]", "[--strict]", "[--utf8]", "[--bom]",
-                                 "[--format list|pins]", "[--max-entries N]", "[--]"})
+                                 "[--format list|pins|xlsx]", "[--max-entries N]", "[--]"})
         EXPECT_NE(std::string::npos, synopsis.find(option)) << option;
       EXPECT_NE(std::string::npos,
                 ReadFile(std::string(EXAMPLES_DIR) + "/../README.md").find(synopsis.substr(4)))

@@ -282,3 +282,48 @@ TEST(Warnings, BytesReadAsReplacements) {
 }
 
 }  // namespace
+
+namespace {
+
+// A workbook with a sheet past a worksheet's limits fails the run as a
+// write failure does: the sheet named, then the write failure, exit 2, the
+// old output kept and no file of the workbook left.
+TEST(Workbook, SheetPastItsLimitsFailsTheRun) {
+  struct Case {
+    const char* name;
+    std::string log;
+    std::string sheet;
+  };
+  std::string columns = "#list";
+  for (int i = 0; i < 16384; ++i)
+    columns += ",U";
+  const std::vector<Case> cases = {
+      {"a table of 16,385 columns", "#node,N\n#con,U,1\n" + columns + "\n", "list 3"},
+      {"a cell of 32,768 characters",
+       "#node,N\n#con," + std::string(32768, 'L') + ",1\n#all_list\n", "all_list 3"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir / "in.csv", c.log);
+    WriteFile(dir / "out.xlsx", kOldOutput);
+    Folder before = FolderContents(dir.path());
+    RunResult run = RunConverter({"--format", "xlsx", "in.csv", "out.xlsx"}, dir.path());
+    EXPECT_EQ(2, run.status) << c.name;
+    EXPECT_EQ(std::string(kBanner) + "convert in.csv -> out.xlsx\nsheet size error.(sheet=" +
+                  c.sheet + ")\nfile write error.(file=out.xlsx)\n",
+              run.out)
+        << c.name;
+    EXPECT_EQ(before, FolderContents(dir.path())) << c.name;
+  }
+  // A character less fits.
+  ScratchDir dir;
+  WriteFile(dir / "in.csv", "#node,N\n#con," + std::string(32767, 'L') + ",1\n#all_list\n");
+  RunResult run = RunConverter({"-q", "--format", "xlsx", "in.csv", "out.xlsx"}, dir.path());
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ("", run.out);
+  const Folder after = FolderContents(dir.path());
+  EXPECT_EQ(2u, after.size());
+  EXPECT_EQ(0u, after.at("out.xlsx").find("PK\x03\x04")) << "a zip archive";
+}
+
+}  // namespace

@@ -265,18 +265,18 @@ TEST(SafeOutput, SignalHalfWayLeavesThePreviousOutput) {
   }
 }
 
-// A board of the size users convert (34,000 parts on 55,000 nets, some
-// 165,000 pins, parts near each other on nets near each other, as a
-// schematic's netlist has them), so that a run lasts long enough to be
+// A board of the size users convert (by default 34,000 parts on 55,000
+// nets, some 165,000 pins, parts near each other on nets near each other,
+// as a schematic's netlist has them), so that a run lasts long enough to be
 // stopped at every moment of it.
-std::string LargeBoard() {
+std::string LargeBoard(int nets = 55000) {
   std::string log;
   unsigned state = 12345;
   auto next = [&state]() {
     state = state * 1103515245u + 12345u;
     return (state >> 8) & 0xFFFFF;
   };
-  for (int net = 0; net < 55000; ++net) {
+  for (int net = 0; net < nets; ++net) {
     log += "#node,N" + std::to_string(net) + "\n#con";
     const int pins = 2 + static_cast<int>(next() % 3);
     for (int pin = 0; pin < pins; ++pin) {
@@ -293,29 +293,32 @@ std::string LargeBoard() {
 // instant to its last: the folder then holds the old output or the
 // complete new one, never a temporary file, and a run whose new output is
 // in place exits 0.
-TEST(SafeOutput, SignalAtAnyMomentLeavesTheOldOutputOrTheNew) {
+// `runs` runs of `format` (options before the paths), each stopped by a
+// signal after a random delay: the folder holds the input and either the
+// old output or the whole new one, and the exit status says which.
+void SignalsAtAnyMoment(const std::vector<std::string>& format, int nets, int runs) {
   ScratchDir dir;
-  WriteFile(dir / "in.csv", LargeBoard());
-  RunResult whole = RunConverter({"in.csv", "new.csv"}, dir.path());
+  WriteFile(dir / "in.csv", LargeBoard(nets));
+  auto convert = [&format, &dir](const std::string& out, const RunOptions& options) {
+    std::vector<std::string> args = format;
+    args.push_back("in.csv");
+    args.push_back(out);
+    return RunConverter(args, dir.path(), options);
+  };
+  RunResult whole = convert("new.out", RunOptions());
   ASSERT_EQ(0, whole.status);
-  const std::string complete = ReadFile(dir / "new.csv");
-  ASSERT_EQ(0, unlink((dir / "new.csv").c_str()));
+  const std::string complete = ReadFile(dir / "new.out");
+  ASSERT_EQ(0, unlink((dir / "new.out").c_str()));
   auto start = std::chrono::steady_clock::now();
-  RunConverter({"in.csv", "new.csv"}, dir.path());
+  convert("new.out", RunOptions());
   const double length = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ASSERT_EQ(0, unlink((dir / "new.csv").c_str()));
+  ASSERT_EQ(0, unlink((dir / "new.out").c_str()));
 
   const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  // A sanitized or an emulated run is some times slower.
-#ifdef TAVRIN_SANITIZED
-  const int kRuns = 100;
-#else
-  const int kRuns = ConverterIsEmulated() ? 60 : 300;
-#endif
   std::mt19937 random(2026);
   int replaced = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    WriteFile(dir / "out.csv", kOldOutput);
+  for (int run = 0; run < runs; ++run) {
+    WriteFile(dir / "out.old", kOldOutput);
     // Half of the signals in the first 4 ms, where the files are opened;
     // the rest anywhere up to the end.
     const double most = run % 2 == 0 ? 0.004 : length * 1.1;
@@ -326,11 +329,11 @@ TEST(SafeOutput, SignalAtAnyMomentLeavesTheOldOutputOrTheNew) {
       std::this_thread::sleep_for(std::chrono::duration<double>(delay));
       kill(pid, signal);
     };
-    RunResult result = RunConverter({"in.csv", "out.csv"}, dir.path(), options);
+    RunResult result = convert("out.old", options);
     Folder after = FolderContents(dir.path());
     ASSERT_EQ(2u, after.size()) << "a file left behind, run " << run << ", signal " << signal
                                 << " after " << delay << " s";
-    const std::string& out = after["out.csv"];
+    const std::string& out = after["out.old"];
     if (out == complete) {
       ++replaced;
       ASSERT_EQ(0, result.status) << "run " << run << ": the output is in place, yet signal "
@@ -342,7 +345,26 @@ TEST(SafeOutput, SignalAtAnyMomentLeavesTheOldOutputOrTheNew) {
   }
   // Some runs got as far as the new output, and some did not.
   EXPECT_GT(replaced, 0);
-  EXPECT_LT(replaced, kRuns);
+  EXPECT_LT(replaced, runs);
+}
+
+// A sanitized or an emulated run is some times slower; a workbook's run is
+// slower still.
+#ifdef TAVRIN_SANITIZED
+const int kSignalRuns = 100;
+#else
+const int kSignalRuns = 300;
+#endif
+
+TEST(SafeOutput, SignalAtAnyMomentLeavesTheOldOutputOrTheNew) {
+  SignalsAtAnyMoment({}, 55000, ConverterIsEmulated() ? 60 : kSignalRuns);
+}
+
+// The workbook's own files too: the library's temporary ones and the
+// archive it assembles. A workbook takes some twenty times as long: a
+// smaller board.
+TEST(SafeOutput, SignalAtAnyMomentLeavesNoFileOfTheWorkbook) {
+  SignalsAtAnyMoment({"--format", "xlsx"}, 8000, ConverterIsEmulated() ? 20 : kSignalRuns / 3);
 }
 
 // A write that the system refuses with a signal by default (a pipe that

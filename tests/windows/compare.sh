@@ -35,7 +35,8 @@ export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wine-prefix} WINEDEBUG=-all
 # The option sets every input is converted with; a new option or reading
 # joins the list here. "-" runs with the input on standard input and the
 # output on standard output.
-option_sets=("" "--utf8" "--max-entries 0" "--strict --max-entries 1" "-" "--format pins" "--bom" "-q")
+option_sets=("" "--utf8" "--max-entries 0" "--strict --max-entries 1" "-" "--format pins" "--bom" "-q"
+             "--format xlsx" "--utf8 --format xlsx")
 
 inputs=()
 for log in "$root"/tests/golden/*/in.csv "$root"/examples/*.csv; do
@@ -101,7 +102,10 @@ for log in "${inputs[@]}"; do
     same "$scratch/linux.stdout" "$scratch/windows.stdout" || what+=(stdout)
     same "$scratch/linux.stderr" "$scratch/windows.stderr" || what+=(stderr)
     [ "$(ls -A "$scratch/l")" = "$(ls -A "$scratch/w")" ] || what+=(folder)
-    if [ -f "$scratch/l/out.csv" ] && ! same "$scratch/l/out.csv" "$scratch/w/out.csv"; then
+    # A workbook's bytes are the same on both, line feeds and all.
+    if [[ $set == *xlsx* ]]; then
+      [ ! -f "$scratch/l/out.csv" ] || cmp -s "$scratch/l/out.csv" "$scratch/w/out.csv" || what+=(output)
+    elif [ -f "$scratch/l/out.csv" ] && ! same "$scratch/l/out.csv" "$scratch/w/out.csv"; then
       what+=(output)
     fi
     if [ ${#what[@]} -gt 0 ]; then
