@@ -3,7 +3,6 @@
 #include <cassert>
 
 #include "velmo/jis_inf.h"
-#include "velmo/system.h"
 
 namespace velmo {
 
@@ -44,11 +43,13 @@ void AppendUtf8Of(uint32_t c, std::string* out) {
 
 uint32_t Cp932Text_T::CodePointOf(unsigned char first, unsigned char second) {
   assert(JisInf_T::IsFirstByte(first) && JisInf_T::IsSecondByte(second));
-  if (known.empty())
+  if (known.empty()) {
     known.assign(kPairs, 0);
+    system.reset(new sys::CodePage932_T());
+  }
   uint32_t& c = known[PairIndex(first, second)];
   if (c == 0) {
-    c = sys::DecodeCodePage932(first, second);
+    c = system->Decode(first, second);
     // A code point the system gives that UTF-8 cannot hold is no character.
     if (c == 0 || c >= 0x110000 || (c >= 0xD800 && c < 0xE000))
       c = kReplacement;

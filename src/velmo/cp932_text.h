@@ -4,7 +4,7 @@
 // 0x81-0x9F or 0xE0-0xEF and a second byte 0x40-0x7E or 0x80-0xFC, as
 // JisInf_T tells them); every other byte became a space. Here each
 // double-byte character is decoded as Windows code page 932 decodes it,
-// through the system's own converter (sys::DecodeCodePage932), and a pair
+// through the system's own converter (sys::CodePage932_T), and a pair
 // that the code page does not map, or a byte above 0x7F in no pair, becomes
 // U+FFFD. The system is asked once per character: what it answers is kept.
 
@@ -13,8 +13,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "velmo/system.h"
 
 namespace velmo {
 
@@ -33,6 +36,7 @@ class Cp932Text_T {
 
  private:
   std::vector<uint32_t> known;  // by pair, 0 until asked
+  std::unique_ptr<sys::CodePage932_T> system;  // from the first asked
 };
 
 // Appends the UTF-8 form of the code point `c` (below 0x110000) to `out`.

@@ -63,11 +63,23 @@ bool WriteMessage(FILE* stream, const char* text, size_t length);
 // Flushes `stream` and tells whether every message written to it went out.
 bool MessagesWritten(FILE* stream);
 
-// The character that Windows code page 932 (Shift-JIS as Windows reads it)
-// gives the double-byte character `lead`, `trail`, as a Unicode code point,
-// or U+FFFD when the code page maps none; decoded by the system's own
-// converter (iconv on POSIX, MultiByteToWideChar on Windows).
-uint32_t DecodeCodePage932(unsigned char lead, unsigned char trail);
+// Windows code page 932 (Shift-JIS as Windows reads it), through the
+// system's own converter (iconv on POSIX, MultiByteToWideChar on Windows),
+// which the object holds while it lives.
+class CodePage932_T {
+ public:
+  CodePage932_T();
+  ~CodePage932_T();
+  CodePage932_T(const CodePage932_T&) = delete;
+  CodePage932_T& operator=(const CodePage932_T&) = delete;
+
+  // The character the code page gives the double-byte character `lead`,
+  // `trail`, as a Unicode code point, or U+FFFD when it maps none.
+  uint32_t Decode(unsigned char lead, unsigned char trail);
+
+ private:
+  void* converter;  // the system's; null where none is held
+};
 
 // While a HeldSignals_T lives, the signals (or console events) that would
 // end the process wait to be delivered: a library that makes a temporary

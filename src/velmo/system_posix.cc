@@ -637,20 +637,27 @@ HeldSignals_T::~HeldSignals_T() {
   sigprocmask(SIG_SETMASK, &heldSaved, nullptr);
 }
 
-uint32_t DecodeCodePage932(unsigned char lead, unsigned char trail) {
-  // One converter for the process, opened at the first character asked.
-  static iconv_t converter = iconv_open("UTF-32LE", "CP932");
+// The converter, as an iconv_t; (iconv_t)-1 when the system has none.
+CodePage932_T::CodePage932_T() : converter(iconv_open("UTF-32LE", "CP932")) {}
+
+CodePage932_T::~CodePage932_T() {
+  if (converter != reinterpret_cast<void*>(-1))
+    iconv_close(static_cast<iconv_t>(converter));
+}
+
+uint32_t CodePage932_T::Decode(unsigned char lead, unsigned char trail) {
   const uint32_t kReplacement = 0xFFFD;
-  if (converter == reinterpret_cast<iconv_t>(-1))
+  if (converter == reinterpret_cast<void*>(-1))
     return kReplacement;
+  iconv_t system = static_cast<iconv_t>(converter);
   char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
   unsigned char out[8] = {};
   char* from = in;
   char* to = reinterpret_cast<char*>(out);
   size_t inLeft = sizeof in;
   size_t outLeft = sizeof out;
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(converter, &from, &inLeft, &to, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+  iconv(system, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(system, &from, &inLeft, &to, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
       outLeft != 4)
     return kReplacement;
   return static_cast<uint32_t>(out[0]) | static_cast<uint32_t>(out[1]) << 8 |

@@ -687,7 +687,11 @@ FILE* WindowsFileSystem::OpenOutputToRead(const char* path, bool* regular) {
 HeldSignals_T::HeldSignals_T() {}
 HeldSignals_T::~HeldSignals_T() {}
 
-uint32_t DecodeCodePage932(unsigned char lead, unsigned char trail) {
+// The system decodes without a converter held.
+CodePage932_T::CodePage932_T() : converter(nullptr) {}
+CodePage932_T::~CodePage932_T() {}
+
+uint32_t CodePage932_T::Decode(unsigned char lead, unsigned char trail) {
   const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
   wchar_t out[2] = {};
   const int units = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, in, 2, out, 2);
