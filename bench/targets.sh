@@ -45,13 +45,10 @@ else
   scaled=$DATA/scaled/maxwell-x35-merged-power.csv
   [ -f "$scaled" ] || { echo "targets.sh: no such log: $scaled (set DATA= or FILES=)" >&2; exit 2; }
 fi
-mkdir -p "$BUILD_DIR" "$SCRATCH/boards" "$SCRATCH/targets"
-log=$BUILD_DIR/targets-build.log
-{ cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BENCH=ON -DTAVRIN_TESTS=OFF \
-    && cmake --build "$BUILD_DIR" -j"$(nproc)" --target alternate run_limited; } > "$log" 2>&1 \
-  || { cat "$log" >&2; exit 1; }
-alternate=$BUILD_DIR/bench/alternate
-runner=$BUILD_DIR/bench/run_limited
+mkdir -p "$SCRATCH/boards" "$SCRATCH/targets"
+# shellcheck source=bench/timing_tools.sh
+. "$here/timing_tools.sh"
+build_timing_tools targets
 
 if [ -z "${FILES:-}" ]; then
   board=$SCRATCH/boards/board-100000-s1.csv

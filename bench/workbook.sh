@@ -24,13 +24,10 @@ root=$(dirname "$here")
 for f in $FILES; do
   [ -f "$f" ] || { echo "workbook.sh: no such log: $f" >&2; exit 2; }
 done
-mkdir -p "$BUILD_DIR" "$SCRATCH/workbook"
-log=$BUILD_DIR/workbook-build.log
-{ cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BENCH=ON -DTAVRIN_TESTS=OFF \
-    && cmake --build "$BUILD_DIR" -j"$(nproc)" --target alternate run_limited; } > "$log" 2>&1 \
-  || { cat "$log" >&2; exit 1; }
-alternate=$BUILD_DIR/bench/alternate
-runner=$BUILD_DIR/bench/run_limited
+mkdir -p "$SCRATCH/workbook"
+# shellcheck source=bench/timing_tools.sh
+. "$here/timing_tools.sh"
+build_timing_tools workbook
 out=$SCRATCH/workbook
 
 printf '%-34s %10s %10s %9s %9s %10s %12s\n' input list_ms xlsx_ms x_list list_MB xlsx_MB xlsx-list_MB
