@@ -22,5 +22,14 @@ set(TAVRIN_MULTIARCH aarch64-linux-gnu)
 
 find_program(TAVRIN_QEMU qemu-aarch64)
 if(TAVRIN_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TAVRIN_QEMU} -L /usr/aarch64-linux-gnu)
+  # With Debian's arm64 C and C++ libraries installed beside the machine's
+  # (multiarch, as the workbook's library brings them), the programs run on
+  # those, their loader and libraries of one build; the cross compiler's
+  # loader with them would mix two builds of the C library, which hangs
+  # under the emulator.
+  if(EXISTS /lib/ld-linux-aarch64.so.1 AND EXISTS /usr/lib/aarch64-linux-gnu/libstdc++.so.6)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${TAVRIN_QEMU})
+  else()
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${TAVRIN_QEMU} -L /usr/aarch64-linux-gnu)
+  endif()
 endif()

@@ -320,8 +320,9 @@ void SignalsAtAnyMoment(const std::vector<std::string>& format, int nets, int ru
   for (int run = 0; run < runs; ++run) {
     WriteFile(dir / "out.old", kOldOutput);
     // Half of the signals in the first 4 ms, where the files are opened;
-    // the rest anywhere up to the end.
-    const double most = run % 2 == 0 ? 0.004 : length * 1.1;
+    // the rest anywhere up to the end, and past it (a run can take longer
+    // than the one timed).
+    const double most = run % 2 == 0 ? 0.004 : length * 1.3;
     const double delay = std::uniform_real_distribution<double>(0, most)(random);
     const int signal = kSignals[run % 3];
     RunOptions options;
@@ -364,7 +365,8 @@ TEST(SafeOutput, SignalAtAnyMomentLeavesTheOldOutputOrTheNew) {
 // archive it assembles. A workbook takes some twenty times as long: a
 // smaller board.
 TEST(SafeOutput, SignalAtAnyMomentLeavesNoFileOfTheWorkbook) {
-  SignalsAtAnyMoment({"--format", "xlsx"}, 8000, ConverterIsEmulated() ? 20 : kSignalRuns / 3);
+  SignalsAtAnyMoment({"--format", "xlsx"}, ConverterIsEmulated() ? 2000 : 8000,
+                     ConverterIsEmulated() ? 40 : kSignalRuns / 3);
 }
 
 // A write that the system refuses with a signal by default (a pipe that
