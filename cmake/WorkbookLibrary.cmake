@@ -1,5 +1,7 @@
 # The library that writes the workbook (--format xlsx): libxlsxwriter, with
-# zlib. Sets TAVRIN_WORKBOOK_INCLUDE and TAVRIN_WORKBOOK_LIBRARIES.
+# zlib. Sets TAVRIN_WORKBOOK_INCLUDE, TAVRIN_WORKBOOK_LIBRARIES (what to link
+# in) and, for a shared library that is loaded when a workbook is made
+# rather than linked (src/workbook_library.h), TAVRIN_WORKBOOK_SONAME.
 #
 # - A native build takes Debian's packages (libxlsxwriter-dev, which brings
 #   zlib1g-dev).
@@ -48,7 +50,7 @@ elseif(TAVRIN_MULTIARCH)
   foreach(name xlsxwriter.h xlsxwriter zlib.h zconf.h)
     file(CREATE_LINK /usr/include/${name} ${TAVRIN_WORKBOOK_INCLUDE}/${name} SYMBOLIC)
   endforeach()
-  set(TAVRIN_WORKBOOK_LIBRARIES ${TAVRIN_XLSXWRITER} ${TAVRIN_ZLIB})
+  set(TAVRIN_WORKBOOK_SHARED ${TAVRIN_XLSXWRITER})
 else()
   find_path(TAVRIN_WORKBOOK_INCLUDE xlsxwriter.h)
   find_library(TAVRIN_XLSXWRITER xlsxwriter)
@@ -56,5 +58,17 @@ else()
   if(NOT TAVRIN_WORKBOOK_INCLUDE OR NOT TAVRIN_XLSXWRITER OR NOT ZLIB_FOUND)
     message(FATAL_ERROR "libxlsxwriter and zlib are needed (Debian: libxlsxwriter-dev)")
   endif()
-  set(TAVRIN_WORKBOOK_LIBRARIES ${TAVRIN_XLSXWRITER} ZLIB::ZLIB)
+  set(TAVRIN_WORKBOOK_SHARED ${TAVRIN_XLSXWRITER})
+endif()
+
+# A shared library is loaded by its name when a workbook is made.
+if(TAVRIN_WORKBOOK_SHARED)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${TAVRIN_WORKBOOK_SHARED}
+                  OUTPUT_VARIABLE dynamic ERROR_QUIET)
+  string(REGEX MATCH "SONAME +([^ \n]+)" soname "${dynamic}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "no SONAME in ${TAVRIN_WORKBOOK_SHARED}")
+  endif()
+  set(TAVRIN_WORKBOOK_SONAME ${CMAKE_MATCH_1})
+  set(TAVRIN_WORKBOOK_LIBRARIES ${CMAKE_DL_LIBS})
 endif()

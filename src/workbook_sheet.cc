@@ -1,5 +1,6 @@
 #include "workbook_sheet.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -14,11 +15,13 @@ const char kWaveDash[] = "\xE3\x80\x9C";
 
 }  // namespace
 
-WorkbookSheet_T::WorkbookSheet_T(lxw_worksheet* worksheet, const std::string& sheetName,
-                                 bool isTable, const SheetLimits_T& sheetLimits)
-    : sheet(worksheet), name(sheetName), table(isTable), limits(sheetLimits) {
+WorkbookSheet_T::WorkbookSheet_T(const WorkbookLibrary_T* functions, lxw_worksheet* worksheet,
+                                 const std::string& sheetName, bool isTable,
+                                 const SheetLimits_T& sheetLimits)
+    : library(functions), sheet(worksheet), name(sheetName), table(isTable), limits(sheetLimits) {
+  assert(library->Loaded());
   if (table)
-    worksheet_freeze_panes(sheet, 1, 0);
+    library->worksheet_freeze_panes(sheet, 1, 0);
 }
 
 // The writers quote a field that holds a comma or a quote, as a whole, and
@@ -66,7 +69,7 @@ bool WorkbookSheet_T::AddCell(uint32_t column, const char* text, size_t length, 
     if (cell.shown > widest[column])
       widest[column] = cell.shown;
   }
-  return worksheet_write_string(sheet, rows, static_cast<lxw_col_t>(column),
+  return library->worksheet_write_string(sheet, rows, static_cast<lxw_col_t>(column),
                                 cell.text->c_str(), nullptr) == LXW_NO_ERROR;
 }
 
@@ -107,9 +110,9 @@ void WorkbookSheet_T::Finish() {
     size_t width = widest[column] < kNarrowest ? kNarrowest : widest[column];
     if (width > kWidest)
       width = kWidest;
-    worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
+    library->worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
                          static_cast<double>(width), nullptr);
   }
   if (table && rows > 0 && headerColumns > 0)
-    worksheet_autofilter(sheet, 0, 0, rows - 1, static_cast<lxw_col_t>(headerColumns - 1));
+    library->worksheet_autofilter(sheet, 0, 0, rows - 1, static_cast<lxw_col_t>(headerColumns - 1));
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "cell_text.h"
+#include "workbook_library.h"
 
 // The limits of a worksheet (smaller ones for tests).
 struct SheetLimits_T {
@@ -37,10 +38,11 @@ struct SheetLimits_T {
 
 class WorkbookSheet_T {
  public:
-  // A sheet on `sheet` (the workbook's, not owned), named `name`; `table`
-  // when it is a table's.
-  WorkbookSheet_T(lxw_worksheet* sheet, const std::string& name, bool table,
-                  const SheetLimits_T& limits = SheetLimits_T());
+  // A sheet on `sheet` (the workbook's, not owned), named `name`, written
+  // through `library` (not owned); `table` when it is a table's.
+  // REQUIRES: library->Loaded().
+  WorkbookSheet_T(const WorkbookLibrary_T* library, lxw_worksheet* sheet, const std::string& name,
+                  bool table, const SheetLimits_T& limits = SheetLimits_T());
 
   WorkbookSheet_T(const WorkbookSheet_T&) = delete;
   WorkbookSheet_T& operator=(const WorkbookSheet_T&) = delete;
@@ -71,6 +73,7 @@ class WorkbookSheet_T {
   void SplitFields(const char* line, size_t length);
   bool AddCell(uint32_t column, const char* text, size_t length, bool utf8, CellText_T* cells);
 
+  const WorkbookLibrary_T* library;
   lxw_worksheet* sheet;
   const std::string name;
   const bool table;

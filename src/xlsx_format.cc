@@ -46,7 +46,7 @@ XlsxFormat_T::~XlsxFormat_T() {
   // A workbook never closed writes nothing; closing it frees it.
   if (workbook != nullptr) {
     velmo::sys::HeldSignals_T held;
-    workbook_close(workbook);
+    library.workbook_close(workbook);
   }
 }
 
@@ -57,12 +57,12 @@ bool XlsxFormat_T::Open() {
     return true;
   if (broken)
     return false;
-  scratch = files->NewScratch(outPath.c_str());
+  scratch = library.Loaded() ? files->NewScratch(outPath.c_str()) : nullptr;
   if (scratch != nullptr) {
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(scratch->Folder().c_str());
-    workbook = workbook_new_opt(scratch->Path().c_str(), &options);
+    workbook = library.workbook_new_opt(scratch->Path().c_str(), &options);
   }
   if (workbook == nullptr) {
     broken = true;
@@ -70,7 +70,7 @@ bool XlsxFormat_T::Open() {
   }
   lxw_doc_properties properties = {};
   properties.created = kCreated;
-  workbook_set_properties(workbook, &properties);
+  library.workbook_set_properties(workbook, &properties);
   return true;
 }
 
@@ -81,13 +81,13 @@ WorkbookSheet_T* XlsxFormat_T::AddSheet(const std::string& name, bool table) {
   {
     // The library makes a temporary file for the sheet and unlinks it.
     velmo::sys::HeldSignals_T held;
-    worksheet = workbook_add_worksheet(workbook, name.c_str());
+    worksheet = library.workbook_add_worksheet(workbook, name.c_str());
   }
   if (worksheet == nullptr) {
     broken = true;
     return nullptr;
   }
-  sheets.emplace_back(new WorkbookSheet_T(worksheet, name, table));
+  sheets.emplace_back(new WorkbookSheet_T(&library, worksheet, name, table));
   return sheets.back().get();
 }
 
@@ -156,7 +156,7 @@ bool XlsxFormat_T::Close(TextSink_T* out) {
   lxw_error closed;
   {
     velmo::sys::HeldSignals_T held;
-    closed = workbook_close(workbook);
+    closed = library.workbook_close(workbook);
   }
   workbook = nullptr;
   if (closed != LXW_NO_ERROR)

@@ -31,6 +31,7 @@
 #include "list_format.h"
 #include "pin_format.h"
 #include "request_writer.h"
+#include "workbook_library.h"
 #include "workbook_sheet.h"
 
 class XlsxFormat_T : public RequestWriter_T {
@@ -73,6 +74,7 @@ class XlsxFormat_T : public RequestWriter_T {
   void AddLine(WorkbookSheet_T* sheet, const char* line, size_t length);
   bool Close(TextSink_T* out);
 
+  WorkbookLibrary_T library;         // loaded with the writer
   velmo::sys::FileSystem_T* files;
   std::string outPath;
   ListFormat_T list;

@@ -50,14 +50,18 @@ TEST(CellText_T, DecodedAndEscaped) {
 // A workbook of the library's on a scratch file, closed with the test.
 class Book {
  public:
-  Book() : path(ScratchName("tavrin_book")), book(workbook_new(path.c_str())) {}
+  explicit Book(const WorkbookLibrary_T& functions)
+      : library(functions),
+        path(ScratchName("tavrin_book")),
+        book(library.workbook_new_opt(path.c_str(), nullptr)) {}
   ~Book() {
-    workbook_close(book);
+    library.workbook_close(book);
     std::remove(path.c_str());
   }
-  lxw_worksheet* Sheet(const char* name) { return workbook_add_worksheet(book, name); }
+  lxw_worksheet* Sheet(const char* name) { return library.workbook_add_worksheet(book, name); }
 
  private:
+  const WorkbookLibrary_T& library;
   std::string path;
   lxw_workbook* book;
 };
@@ -81,10 +85,12 @@ TEST(WorkbookSheet_T, RefusedPastItsLimits) {
       {"units", {"abcde", "\"a,b,c,\""}, {true, false}},
   };
   CellText_T cells;
+  WorkbookLibrary_T library;
+  ASSERT_TRUE(library.Loaded());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Book book;
-    WorkbookSheet_T sheet(book.Sheet(c.name), c.name, true, limits);
+    Book book(library);
+    WorkbookSheet_T sheet(&library, book.Sheet(c.name), c.name, true, limits);
     for (size_t i = 0; i < c.lines.size(); ++i)
       EXPECT_EQ(c.added[i], sheet.AddLine(c.lines[i].data(), c.lines[i].size(), true, &cells))
           << c.lines[i];

@@ -81,6 +81,13 @@ class CodePage932_T {
   void* converter;  // the system's; null where none is held
 };
 
+// A shared library of the system's, loaded by its name (as the system's
+// loader finds it), or null; the address of its function `name`, or null;
+// and its unloading. REQUIRES: CloseShared() once for each library opened.
+void* OpenShared(const char* name);
+void* SharedFunction(void* library, const char* name);
+void CloseShared(void* library);
+
 // While a HeldSignals_T lives, the signals (or console events) that would
 // end the process wait to be delivered: a library that makes a temporary
 // file and then removes its name is not cut off between the two. Not

@@ -2,6 +2,7 @@
 
 #include "velmo/system.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
@@ -635,6 +636,18 @@ HeldSignals_T::HeldSignals_T() {
 
 HeldSignals_T::~HeldSignals_T() {
   sigprocmask(SIG_SETMASK, &heldSaved, nullptr);
+}
+
+void* OpenShared(const char* name) {
+  return dlopen(name, RTLD_NOW | RTLD_LOCAL);
+}
+
+void* SharedFunction(void* library, const char* name) {
+  return dlsym(library, name);
+}
+
+void CloseShared(void* library) {
+  dlclose(library);
 }
 
 // The converter, as an iconv_t; (iconv_t)-1 when the system has none.

@@ -687,6 +687,22 @@ FILE* WindowsFileSystem::OpenOutputToRead(const char* path, bool* regular) {
 HeldSignals_T::HeldSignals_T() {}
 HeldSignals_T::~HeldSignals_T() {}
 
+void* OpenShared(const char* name) {
+  return reinterpret_cast<void*>(LoadLibraryW(Wide(name).c_str()));
+}
+
+void* SharedFunction(void* library, const char* name) {
+  FARPROC address = GetProcAddress(static_cast<HMODULE>(library), name);
+  void* function;
+  static_assert(sizeof function == sizeof address, "a function's address is a pointer's size");
+  memcpy(&function, &address, sizeof function);
+  return function;
+}
+
+void CloseShared(void* library) {
+  FreeLibrary(static_cast<HMODULE>(library));
+}
+
 // The system decodes without a converter held.
 CodePage932_T::CodePage932_T() : converter(nullptr) {}
 CodePage932_T::~CodePage932_T() {}
