@@ -7,7 +7,8 @@
 // and the signals or console events around them), on which OutputFile_T
 // (output_file.h) writes that output the same way on every system. Its
 // POSIX half is system_posix.cc, its Windows half system_windows.cc, and
-// nothing else in the program calls the system or holds an #ifdef of one.
+// nothing else in the program calls the system or holds an #ifdef of one
+// (what the compiler tells of the target is in portability.h).
 //
 // Paths are UTF-8 texts throughout; the Windows half turns them into UTF-16
 // where it calls the system.
