@@ -115,6 +115,14 @@ CommandLine_T ParseCommandLine(int argc, char** argv) {
   return line;
 }
 
+std::string OutputBeside(const char* in, const char* suffix) {
+  const std::string path = in;
+  const size_t name = velmo::sys::NameStart(path);
+  const size_t dot = path.rfind('.');
+  const bool extension = dot != std::string::npos && dot > name;
+  return (extension ? path.substr(0, dot) : path) + suffix;
+}
+
 namespace {
 
 void Write(FILE* out, const char* text) {
@@ -133,9 +141,12 @@ void PrintHelp(FILE* out) {
   Write(out,
         "    tavrin_csv [-h] [-V] [-q] [--strict] [--utf8] [--bom] [--format list|pins|xlsx]"
         " [--max-entries N] [--] in.csv out.csv\n"
+        "    tavrin_csv [options] in.csv\n"
         "\n"
         "Converts the netlist log in.csv into the connection list out.csv.\n"
         "A path of - is standard input (in.csv) or standard output (out.csv).\n"
+        "Given in.csv alone, writes in.list.csv beside it (in.pins.csv with\n"
+        "--format pins): the last extension of its name replaced.\n"
         "\n"
         "options:\n"
         "  -h, --help     print this help and exit\n"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "command_line.h"
 #include "inf.h"
@@ -154,6 +155,13 @@ int Finish(const CommandLine_T& line, Inf_T* inf, velmo::Printf_T* say) {
   return line.strict && inf->ReportCount() > 0 ? kStatusBadItems : 0;
 }
 
+// Whether the command line is the one-path form: one path, which names no
+// folder, and is not "-" (standard input would leave the output nowhere).
+bool OnePath(const CommandLine_T& line, FileSystem_T* files) {
+  return line.paths.size() == 1 && strcmp(line.paths[0], "-") != 0 &&
+         !files->IdOfPath(line.paths[0]).folder;
+}
+
 int Convert(const CommandLine_T& line, FileSystem_T* files, velmo::Printf_T* say,
             velmo::Printf_T* progress) {
   if (!MayConvert(line, files, say))
@@ -184,6 +192,11 @@ int TavrinMain(int argc, char** argv, FileSystem_T* files) {
     // Help that could not be written is a failed write as any other.
     return velmo::sys::MessagesWritten(stdout) ? 0 : kStatusFailure;
   }
+  // One path (not "-", nor a folder): the output goes beside the input.
+  const std::string beside =
+      OnePath(line, files) ? OutputBeside(line.paths[0], InfoOf(line.format).suffix) : "";
+  if (!beside.empty())
+    line.paths.push_back(beside.c_str());
   // When the connection list goes to standard output, nothing else may:
   // also on a refused command line, whose paths are read all the same.
   messages = line.paths.size() == 2 && IsStandardOutput(files, line.paths[1]) ? stderr : stdout;

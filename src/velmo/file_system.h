@@ -28,6 +28,7 @@ struct FileId_T {
   bool exists = false;
   bool known = false;    // the system tells the volume and the file
   bool regular = false;  // a plain file (not a device, pipe or folder)
+  bool folder = false;   // a folder (directory)
   // Opening the file by a path may wait for a process at its other end:
   // a FIFO or a pipe on POSIX; never on Windows. Two paths of one such
   // file are to be refused before either is opened, or the run would wait

@@ -55,6 +55,11 @@ class Process_T {
 // and the process mixed, which at least differ from run to run.
 uint64_t RandomSeed();
 
+// Where the name of the last component of `path` begins: after its last
+// separator ('/'; on Windows also '\\', and the ':' of a drive letter that
+// no separator follows); 0 for a bare name.
+size_t NameStart(const std::string& path);
+
 // Writes the `length` bytes of UTF-8 `text` to `stream`, standard output or
 // standard error; a line feed ends a line. A console shows the characters
 // themselves (on Windows in any code page); a file or a pipe gets the

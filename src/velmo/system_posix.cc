@@ -215,6 +215,7 @@ FileId_T IdOf(const struct stat& info) {
   id.exists = true;
   id.known = true;
   id.regular = S_ISREG(info.st_mode);
+  id.folder = S_ISDIR(info.st_mode);
   id.mayBlock = S_ISFIFO(info.st_mode);
   id.volume = static_cast<uint64_t>(info.st_dev);
   id.file = static_cast<uint64_t>(info.st_ino);
@@ -251,6 +252,10 @@ uint64_t RandomSeed() {
   value = static_cast<uint64_t>(now.tv_nsec) * 0x9e3779b97f4a7c15u ^
           static_cast<uint64_t>(now.tv_sec) ^ static_cast<uint64_t>(getpid()) << 32;
   return value;
+}
+
+size_t NameStart(const std::string& path) {
+  return FolderOf(path).size();
 }
 
 bool WriteMessage(FILE* stream, const char* text, size_t length) {

@@ -61,6 +61,17 @@ std::string Narrow(const wchar_t* wide, size_t length) {
   return narrow;
 }
 
+// The place of the name in `path`: after its last \ or /, or after a drive
+// "X:" that no separator follows.
+template <typename Char>
+size_t NameStartIn(const std::basic_string<Char>& path) {
+  const Char separators[] = {Char('\\'), Char('/'), Char(0)};
+  const size_t slash = path.find_last_of(separators);
+  if (slash != std::basic_string<Char>::npos)
+    return slash + 1;
+  return path.size() >= 2 && path[1] == Char(':') ? 2 : 0;
+}
+
 // The system handle behind a C stream, or INVALID_HANDLE_VALUE.
 HANDLE HandleOf(FILE* stream) {
   const int fd = _fileno(stream);
@@ -125,6 +136,10 @@ Process_T::Process_T(int, char**) {
   for (std::string& argument : arguments)
     pointers.push_back(&argument[0]);
   pointers.push_back(nullptr);
+}
+
+size_t NameStart(const std::string& path) {
+  return NameStartIn(path);
 }
 
 uint64_t RandomSeed() {
@@ -223,7 +238,8 @@ FileId_T IdOfHandle(HANDLE handle) {
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info))
     return id;
   id.known = true;
-  id.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  id.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  id.regular = !id.folder;
   id.volume = info.dwVolumeSerialNumber;
   id.file = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
   return id;
@@ -250,14 +266,6 @@ void UnmapBlocks(void*, size_t) {}
 
 namespace {
 
-// The place of the name in `path`: after its last \ or /, or after a drive
-// "X:" that no separator follows.
-size_t NameStart(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  if (slash != std::wstring::npos)
-    return slash + 1;
-  return path.size() >= 2 && path[1] == L':' ? 2 : 0;
-}
 
 // The whole path of the file `handle` is open on, links followed.
 std::wstring FinalPath(HANDLE handle) {
@@ -544,7 +552,7 @@ const size_t kMostName = 255;
 
 bool WindowsFileSystem::NameFits(const std::string& path) {
   const std::wstring wide = Wide(path);
-  const size_t units = wide.size() - NameStart(wide);
+  const size_t units = wide.size() - NameStartIn(wide);
   return units > 0 && units <= kMostName;
 }
 
@@ -558,7 +566,7 @@ std::unique_ptr<WritableFile_T> WindowsFileSystem::OpenDirect(const char* path, 
 std::unique_ptr<TemporaryFile_T> WindowsFileSystem::NewTemporary(const std::string& target,
                                                                  bool replacing, bool text) {
   const std::wstring wide = Wide(target);
-  const size_t nameStart = NameStart(wide);
+  const size_t nameStart = NameStartIn(wide);
   const std::wstring name = wide.substr(nameStart);
   // A hidden name beside the target, ".NAME.XXXXXX"; the target's own name
   // is cut so that a long one still leaves room for the rest.
@@ -631,7 +639,7 @@ std::unique_ptr<ScratchFile_T> WindowsFileSystem::NewScratch(const char* output)
   std::wstring folder;
   if (!NamesStandardOutput(output) && (!id.exists || id.regular)) {
     const std::wstring wide = Wide(output);
-    folder = wide.substr(0, NameStart(wide));
+    folder = wide.substr(0, NameStartIn(wide));
     if (folder.empty())
       folder = L".\\";
   } else {

@@ -145,6 +145,10 @@ void FakeFileSystem_T::AddDevice(const std::string& path, bool mayBlock) {
   Add(path, kDevice)->mayBlock = mayBlock;
 }
 
+void FakeFileSystem_T::AddFolder(const std::string& path) {
+  Add(path, kFolder);
+}
+
 void FakeFileSystem_T::AddDescriptor(int number, const std::string& path) {
   assert(!path.empty() && path[0] == '/');
   Add(DescriptorPath(number), kDescriptor)->target = path;
@@ -228,7 +232,8 @@ FileId_T FakeFileSystem_T::IdOf(const Entry* entry) const {
     return id;
   id.exists = true;
   id.known = true;
-  id.regular = entry->kind != kDevice;
+  id.regular = entry->kind != kDevice && entry->kind != kFolder;
+  id.folder = entry->kind == kFolder;
   id.mayBlock = entry->mayBlock;
   id.volume = 1;
   id.file = entry->number;
@@ -310,7 +315,8 @@ std::unique_ptr<WritableFile_T> FakeFileSystem_T::OpenStandardOutput(bool) {
 std::unique_ptr<WritableFile_T> FakeFileSystem_T::OpenDirect(const char* path, bool) {
   std::string end;
   Entry* entry = Find(path, &end);
-  if (Did(kOpenDirect, std::string("open ") + path) || entry == nullptr)
+  if (Did(kOpenDirect, std::string("open ") + path) || entry == nullptr ||
+      entry->kind == kFolder)
     return nullptr;
   return std::unique_ptr<WritableFile_T>(new File(this, &entry->bytes));
 }
@@ -337,7 +343,7 @@ FILE* FakeFileSystem_T::OpenToRead(const char* path) {
   std::string end;
   Entry* entry = Find(path, &end);
   steps.push_back(std::string("open ") + path);
-  if (entry == nullptr || entry->unreadable)
+  if (entry == nullptr || entry->unreadable || entry->kind == kFolder)
     return nullptr;
   return ReadStream(entry->bytes, entry->readFails);
 }
@@ -346,7 +352,7 @@ FILE* FakeFileSystem_T::OpenOutputToRead(const char* path, bool* regular) {
   const std::string named = NamesStandardOutput(path) ? standardOutput : std::string(path);
   std::string end;
   Entry* entry = named.empty() ? nullptr : Find(named, &end);
-  *regular = entry != nullptr && entry->kind != kDevice;
+  *regular = entry != nullptr && entry->kind != kDevice && entry->kind != kFolder;
   if (!*regular)
     return nullptr;
   if (Did(kOpenGuard, "open guard " + named) || entry->unreadable)

@@ -12,8 +12,8 @@
 // kMostReadBytes.
 //
 // Paths are texts as given: "a/b.csv" is the file b.csv in the folder
-// "a/", "b.csv" one in the current folder; folders are not held, and any
-// folder takes new files unless kMakeTemporary fails. "-" and "/dev/stdout"
+// "a/", "b.csv" one in the current folder; folders are held only as names
+// (AddFolder), and any folder takes new files unless kMakeTemporary fails. "-" and "/dev/stdout"
 // spell standard output.
 //
 //   FakeFileSystem_T files;
@@ -70,6 +70,8 @@ class FakeFileSystem_T : public velmo::sys::FileSystem_T {
   // A file that is no regular file (a device, a FIFO, a terminal): written
   // directly, what is written kept as its contents. `mayBlock` as FileId_T.
   void AddDevice(const std::string& path, bool mayBlock = false);
+  // A folder: neither read nor written.
+  void AddFolder(const std::string& path);
   // The descriptor /dev/fd/`number`, open on the file at `path`, a whole
   // path (a link to it, as the system shows one).
   void AddDescriptor(int number, const std::string& path);
@@ -136,7 +138,7 @@ class FakeFileSystem_T : public velmo::sys::FileSystem_T {
   class File;
   class Temporary;
 
-  enum Kind { kRegular, kLink, kDevice, kDescriptor };
+  enum Kind { kRegular, kLink, kDevice, kDescriptor, kFolder };
 
   struct Entry {
     Kind kind = kRegular;
