@@ -88,7 +88,9 @@ CommandLine_T ParseCommandLine(int argc, char** argv) {
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (!options || arg[0] != '-' || arg[1] == '\0') {
+    if (options && velmo::sys::AsksForHelp(arg)) {
+      Decide(&line, CommandLine_T::kHelp, "");
+    } else if (!options || arg[0] != '-' || arg[1] == '\0') {
       line.paths.push_back(arg);
     } else if (strcmp(arg, "--") == 0) {
       options = false;

@@ -6,7 +6,7 @@
 // Options are recognised anywhere before "--"; every argument after it is a
 // path. "-" alone is a path: standard input as the input, standard output as
 // the output. Any other argument that starts with "-" is an option, and one
-// that names no option is refused.
+// that names no option is refused. On Windows "/?" asks for help as -h does.
 //
 // With one path (not "-"), the output is written beside the input, named
 // after it by the suffix of the format's entry (OutputBeside).
@@ -24,7 +24,7 @@
 struct CommandLine_T {
   enum Action {
     kConvert,    // convert, when there are one or two paths
-    kHelp,       // -h, --help
+    kHelp,       // -h, --help (and /? on Windows)
     kVersion,    // -V, --version
     kUnknownOption,  // an argument that names no option: `refused`
     kBadValue,       // an option without a value it takes: `refused`

@@ -55,6 +55,10 @@ class Process_T {
 // and the process mixed, which at least differ from run to run.
 uint64_t RandomSeed();
 
+// Whether `argument` is the system's own way of asking a program for help:
+// "/?" on Windows; none on POSIX, where it is a path.
+bool AsksForHelp(const char* argument);
+
 // Where the name of the last component of `path` begins: after its last
 // separator ('/'; on Windows also '\\', and the ':' of a drive letter that
 // no separator follows); 0 for a bare name.

@@ -254,6 +254,10 @@ uint64_t RandomSeed() {
   return value;
 }
 
+bool AsksForHelp(const char*) {
+  return false;
+}
+
 size_t NameStart(const std::string& path) {
   return FolderOf(path).size();
 }

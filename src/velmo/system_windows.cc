@@ -138,6 +138,10 @@ Process_T::Process_T(int, char**) {
   pointers.push_back(nullptr);
 }
 
+bool AsksForHelp(const char* argument) {
+  return strcmp(argument, "/?") == 0;
+}
+
 size_t NameStart(const std::string& path) {
   return NameStartIn(path);
 }
