@@ -92,12 +92,28 @@ bool IsOpenHandle(HANDLE handle) {
   return GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
 }
 
-// A standard stream without a handle (a program started with none, or
-// with one closed) is opened on the null device, as a closed descriptor is
-// on POSIX, so that the first file opened does not take its place and the
-// messages meant for it; the system is told its new handle.
+// Whether an output handle takes writes. One that a shell closed (">&-"
+// under wine) still tells a type, but refuses a write of nothing as no
+// handle; one open for reading only refuses it too. A pipe that nobody
+// reads any more takes it as any handle: its writes fail later, as
+// writes.
+bool TakesWrites(HANDLE handle) {
+  DWORD written = 0;
+  if (WriteFile(handle, "", 0, &written, nullptr))
+    return true;
+  const DWORD error = GetLastError();
+  return error != ERROR_INVALID_HANDLE && error != ERROR_ACCESS_DENIED;
+}
+
+// A standard stream without a usable handle (a program started with none,
+// or with one closed or invalid) is opened on the null device, as a closed
+// descriptor is on POSIX, so that the first file opened does not take its
+// place and the messages meant for it, and the run goes on; the system is
+// told its new handle.
 void OpenMissingStandardStream(DWORD which, int fd, FILE* stream, int mode) {
-  if (IsOpenHandle(GetStdHandle(which)) && _fileno(stream) >= 0)
+  const HANDLE handle = GetStdHandle(which);
+  const bool output = (mode & _O_WRONLY) != 0;
+  if (IsOpenHandle(handle) && (!output || TakesWrites(handle)) && _fileno(stream) >= 0)
     return;
   const int nul = _open("NUL", mode);
   if (nul < 0)
@@ -107,7 +123,7 @@ void OpenMissingStandardStream(DWORD which, int fd, FILE* stream, int mode) {
     _close(nul);
   }
 #if defined(_UCRT)
-  freopen("NUL", (mode & _O_WRONLY) != 0 ? "w" : "rb", stream);
+  freopen("NUL", output ? "w" : "rb", stream);
 #else
   // The C runtime leaves a stream that had no handle at the start on no
   // descriptor, and reopens none: it is given the one just made.
