@@ -92,6 +92,45 @@ bool IsOpenHandle(HANDLE handle) {
   return GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
 }
 
+// The steps that make, unmark or rename the temporary file hold this lock,
+// so that a console event never ends the run with one half done (a file
+// made but not yet marked for deletion is left behind); `runSucceeded`
+// tells, from the commit on, that events are held.
+SRWLOCK fileSteps = SRWLOCK_INIT;
+bool runSucceeded = false;
+
+// Holds `fileSteps` while it lives.
+class StepGuard {
+ public:
+  StepGuard() { AcquireSRWLockExclusive(&fileSteps); }
+  ~StepGuard() { ReleaseSRWLockExclusive(&fileSteps); }
+  StepGuard(const StepGuard&) = delete;
+  StepGuard& operator=(const StepGuard&) = delete;
+};
+
+void HoldEvents() {
+  StepGuard guard;
+  runSucceeded = true;
+}
+
+// A console event (Ctrl-C, Ctrl-Break, the window closed) before the
+// commit ends the run at once with the status Windows gives a program
+// that Ctrl-C ended, once no step of the temporary file is half done: the
+// system closes its handles, so the marked file goes and the old output
+// stays. From the commit on the run has succeeded, and the event is held.
+// It runs on a thread of its own, which the system starts for it.
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  AcquireSRWLockExclusive(&fileSteps);
+  if (runSucceeded) {
+    ReleaseSRWLockExclusive(&fileSteps);
+    return TRUE;
+  }
+  // Not ExitProcess: it would run the C runtime's exit handlers, and end
+  // the threads only after them.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  return TRUE;
+}
+
 // Whether an output handle takes writes. One that a shell closed (">&-"
 // under wine) still tells a type, but refuses a write of nothing as no
 // handle; one open for reading only refuses it too. A pipe that nobody
@@ -136,6 +175,9 @@ void OpenMissingStandardStream(DWORD which, int fd, FILE* stream, int mode) {
 }  // namespace
 
 Process_T::Process_T(int, char**) {
+  // First of all: a console event from here on ends the run as Ctrl-C
+  // ends a program, never by the default handler's status.
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   OpenMissingStandardStream(STD_INPUT_HANDLE, 0, stdin, _O_RDONLY | _O_BINARY);
   OpenMissingStandardStream(STD_OUTPUT_HANDLE, 1, stdout, _O_WRONLY | _O_TEXT);
   OpenMissingStandardStream(STD_ERROR_HANDLE, 2, stderr, _O_WRONLY | _O_TEXT);
@@ -337,11 +379,6 @@ bool MarkForDeletion(HANDLE handle, bool deleted) {
                                     sizeof disposition) != 0;
 }
 
-// Ends the process on no console event once the output is in place.
-BOOL WINAPI HoldEvent(DWORD) {
-  return TRUE;
-}
-
 // The new file gets the old one's attributes and security. False when the
 // old one's access list could not be given to it: the new file would be
 // open to whoever the folder lets in.
@@ -431,22 +468,32 @@ WindowsTemporary::~WindowsTemporary() {
 }
 
 bool WindowsTemporary::Make(const std::wstring& stem) {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-    wchar_t suffix[8];
-    swprintf(suffix, 8, L".%06x", static_cast<unsigned>(RandomSeed() & 0xFFFFFF));
-    name = stem + suffix;
-    handle = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER, 0,
-                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+  {
+    // Made and marked as one step, which a console event does not cut.
+    StepGuard guard;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+      wchar_t suffix[8];
+      swprintf(suffix, 8, L".%06x", static_cast<unsigned>(RandomSeed() & 0xFFFFFF));
+      name = stem + suffix;
+      handle = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER, 0,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+        return false;
+    }
+    if (handle == INVALID_HANDLE_VALUE)
       return false;
+    kept = handle;
+    // Deleted with its last handle from now on, however the process ends.
+    marked = MarkForDeletion(kept, true);
+    if (!marked) {
+      CloseHandle(kept);
+      kept = INVALID_HANDLE_VALUE;
+      DeleteFileW(name.c_str());
+      return false;
+    }
   }
-  if (handle == INVALID_HANDLE_VALUE)
-    return false;
-  kept = handle;
-  // Deleted with its last handle from now on, however the process ends.
-  marked = MarkForDeletion(kept, true);
-  if (marked && OpenStream())
+  if (OpenStream())
     return true;
   Remove();
   return false;
@@ -485,8 +532,11 @@ bool WindowsTemporary::Close() {
   return closed;
 }
 
+// Unmarked, renamed and the events held as one step, which a console event
+// does not cut: an event ends the run before it or is held after it.
 bool WindowsTemporary::Commit() {
   assert(kept != INVALID_HANDLE_VALUE && file == nullptr);
+  StepGuard guard;
   if (!MarkForDeletion(kept, false))
     return false;
   marked = false;
@@ -494,7 +544,7 @@ bool WindowsTemporary::Commit() {
     marked = MarkForDeletion(kept, true);
     return false;
   }
-  SetConsoleCtrlHandler(HoldEvent, TRUE);
+  runSucceeded = true;
   CloseHandle(kept);
   kept = INVALID_HANDLE_VALUE;
   return true;
@@ -505,8 +555,9 @@ void WindowsTemporary::Remove() {
     Close();
   if (kept == INVALID_HANDLE_VALUE)
     return;
-  // Closing the marked file deletes it; one whose mark could not be set is
-  // deleted by its name.
+  // Closing the marked file deletes it; one whose mark could not be set
+  // back after a failed rename is deleted by its name.
+  StepGuard guard;
   CloseHandle(kept);
   kept = INVALID_HANDLE_VALUE;
   if (!marked)
@@ -539,7 +590,7 @@ class WindowsFileSystem final : public FileSystem_T {
   FILE* OpenToRead(const char* path) override { return _wfopen(Wide(path).c_str(), L"rb"); }
   FILE* OpenOutputToRead(const char* path, bool* regular) override;
 
-  void HoldEndingSignals() override { SetConsoleCtrlHandler(HoldEvent, TRUE); }
+  void HoldEndingSignals() override { HoldEvents(); }
   // The system deletes the temporary file when the process ends.
   void RemovePending() override {}
 };
