@@ -216,6 +216,7 @@ FileId_T IdOf(const struct stat& info) {
   id.known = true;
   id.regular = S_ISREG(info.st_mode);
   id.folder = S_ISDIR(info.st_mode);
+  id.empty = id.regular && info.st_size == 0;
   id.mayBlock = S_ISFIFO(info.st_mode);
   id.volume = static_cast<uint64_t>(info.st_dev);
   id.file = static_cast<uint64_t>(info.st_ino);

@@ -302,8 +302,23 @@ FileId_T IdOfHandle(HANDLE handle) {
   id.known = true;
   id.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   id.regular = !id.folder;
+  id.empty = id.regular && info.nFileSizeHigh == 0 && info.nFileSizeLow == 0;
   id.volume = info.dwVolumeSerialNumber;
   id.file = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  return id;
+}
+
+// A standard handle's file. One that says it is a file on a disk but
+// whose identity cannot be read (under wine, a file inherited from a
+// Linux shell) is a regular file the system does not tell.
+FileId_T IdOfStandardHandle(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  FileId_T id = IdOfHandle(handle);
+  LARGE_INTEGER size;
+  if (id.exists && !id.known && GetFileType(handle) == FILE_TYPE_DISK) {
+    id.regular = true;
+    id.empty = GetFileSizeEx(handle, &size) && size.QuadPart == 0;
+  }
   return id;
 }
 
@@ -567,8 +582,8 @@ void WindowsTemporary::Remove() {
 class WindowsFileSystem final : public FileSystem_T {
  public:
   FileId_T IdOfPath(const char* path) override;
-  FileId_T IdOfStandardInput() override { return IdOfHandle(GetStdHandle(STD_INPUT_HANDLE)); }
-  FileId_T IdOfStandardOutput() override { return IdOfHandle(GetStdHandle(STD_OUTPUT_HANDLE)); }
+  FileId_T IdOfStandardInput() override { return IdOfStandardHandle(STD_INPUT_HANDLE); }
+  FileId_T IdOfStandardOutput() override { return IdOfStandardHandle(STD_OUTPUT_HANDLE); }
   bool NamesStandardOutput(const char* path) override { return strcmp(path, "-") == 0; }
 
   bool FollowLinks(const char* path, std::string* end) override;
@@ -740,11 +755,15 @@ FILE* WindowsFileSystem::OpenOutputToRead(const char* path, bool* regular) {
     return _wfopen(Wide(path).c_str(), L"rb");
   }
   // Standard output may be open for writing only: the file is opened anew
-  // from its handle to be read.
+  // from its handle to be read. One that cannot be (a file the system does
+  // not tell) is read only when there is nothing to read.
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (!IdOfHandle(out).regular)
+  const FileId_T id = IdOfStandardOutput();
+  if (!id.regular)
     return nullptr;
   *regular = true;
+  if (!id.known)
+    return id.empty ? _wfopen(L"NUL", L"rb") : nullptr;
   HANDLE reading = ReOpenFile(out, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
   if (reading == INVALID_HANDLE_VALUE)
     return nullptr;

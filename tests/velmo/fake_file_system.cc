@@ -234,6 +234,7 @@ FileId_T FakeFileSystem_T::IdOf(const Entry* entry) const {
   id.known = true;
   id.regular = entry->kind != kDevice && entry->kind != kFolder;
   id.folder = entry->kind == kFolder;
+  id.empty = id.regular && entry->bytes.empty();
   id.mayBlock = entry->mayBlock;
   id.volume = 1;
   id.file = entry->number;
@@ -247,24 +248,28 @@ FileId_T FakeFileSystem_T::IdOfPath(const char* path) {
 
 // A pipe, unless it is a file of the folder: not regular, told apart from
 // every file.
-FileId_T FakeFileSystem_T::IdOfStandardInput() {
-  if (!standardInput.empty())
-    return IdOfPath(standardInput.c_str());
+FileId_T FakeFileSystem_T::IdOfStandard(const std::string& path, uint64_t number) {
+  if (!path.empty()) {
+    FileId_T id = IdOfPath(path.c_str());
+    if (unidentified) {
+      id.known = false;
+      id.volume = id.file = 0;
+    }
+    return id;
+  }
   FileId_T pipe;
   pipe.exists = pipe.known = pipe.mayBlock = true;
   pipe.volume = 2;
-  pipe.file = 0;
+  pipe.file = number;
   return pipe;
 }
 
+FileId_T FakeFileSystem_T::IdOfStandardInput() {
+  return IdOfStandard(standardInput, 0);
+}
+
 FileId_T FakeFileSystem_T::IdOfStandardOutput() {
-  if (!standardOutput.empty())
-    return IdOfPath(standardOutput.c_str());
-  FileId_T pipe;
-  pipe.exists = pipe.known = pipe.mayBlock = true;
-  pipe.volume = 2;
-  pipe.file = 1;
-  return pipe;
+  return IdOfStandard(standardOutput, 1);
 }
 
 bool FakeFileSystem_T::NamesStandardOutput(const char* path) {
@@ -357,6 +362,9 @@ FILE* FakeFileSystem_T::OpenOutputToRead(const char* path, bool* regular) {
     return nullptr;
   if (Did(kOpenGuard, "open guard " + named) || entry->unreadable)
     return nullptr;
+  // A file the system does not tell cannot be opened anew to be read.
+  if (unidentified && NamesStandardOutput(path))
+    return entry->bytes.empty() ? ReadStream("", false) : nullptr;
   return ReadStream(entry->bytes, entry->readFails || failing.count(kReadGuard) > 0);
 }
 

@@ -90,6 +90,10 @@ class FakeFileSystem_T : public velmo::sys::FileSystem_T {
   // ">> path" give): written at its end. Both are pipes by default.
   void SetStandardInput(const std::string& path) { standardInput = path; }
   void SetStandardOutput(const std::string& path) { standardOutput = path; }
+  // Standard input and output, when they are files, do not tell which
+  // (FileId_T::known false, as handles inherited under wine): the file
+  // standard output is on is read only when it is empty.
+  void SetStandardStreamsUnidentified() { unidentified = true; }
 
   // Every `step` from now on fails.
   void Fail(Step step) { failing.insert(step); }
@@ -159,6 +163,9 @@ class FakeFileSystem_T : public velmo::sys::FileSystem_T {
   // path they end at, `*loop` whether they go round instead.
   Entry* Find(const std::string& path, std::string* end, bool* loop = nullptr);
   velmo::sys::FileId_T IdOf(const Entry* entry) const;
+  // The file of standard input or output open on `path` ("": a pipe whose
+  // identity is `number`).
+  velmo::sys::FileId_T IdOfStandard(const std::string& path, uint64_t number);
   // A stream holding `bytes` to read, or one whose reads fail.
   static FILE* ReadStream(const std::string& bytes, bool fails);
 
@@ -169,6 +176,7 @@ class FakeFileSystem_T : public velmo::sys::FileSystem_T {
   std::string standardInput;   // "" for a pipe
   std::string standardOutput;  // "" for a pipe
   std::string pipedOutput;
+  bool unidentified = false;
   size_t mostNameBytes = 255;
   uint64_t nextNumber = 1;
   int temporaries = 0;
