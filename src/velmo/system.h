@@ -70,6 +70,12 @@ size_t NameStart(const std::string& path);
 // bytes, with CR LF line ends on Windows. False when the write failed.
 bool WriteMessage(FILE* stream, const char* text, size_t length);
 
+// Writes the `length` bytes of `name`, text read from the input (the item
+// a report shows), as WriteMessage writes, but a console shows it as the
+// run read it: as UTF-8 (`utf8`), or as Shift-JIS (on Windows code page
+// 932, whatever the console's), never by a guess from its bytes.
+bool WriteName(FILE* stream, const char* name, size_t length, bool utf8);
+
 // Flushes `stream` and tells whether every message written to it went out.
 bool MessagesWritten(FILE* stream);
 

@@ -267,6 +267,11 @@ bool WriteMessage(FILE* stream, const char* text, size_t length) {
   return fwrite(text, 1, length, stream) == length;
 }
 
+// A terminal shows the bytes as its own character set reads them.
+bool WriteName(FILE* stream, const char* name, size_t length, bool) {
+  return WriteMessage(stream, name, length);
+}
+
 bool MessagesWritten(FILE* stream) {
   return fflush(stream) == 0 && ferror(stream) == 0;
 }

@@ -32,14 +32,18 @@ namespace sys {
 
 namespace {
 
-std::wstring Wide(const char* utf8, size_t length) {
+// `length` bytes of text in `codePage` as UTF-16.
+std::wstring Decoded(const char* text, size_t length, UINT codePage) {
   if (length == 0)
     return std::wstring();
-  const int count =
-      MultiByteToWideChar(CP_UTF8, 0, utf8, static_cast<int>(length), nullptr, 0);
+  const int count = MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), nullptr, 0);
   std::wstring wide(static_cast<size_t>(count), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, static_cast<int>(length), &wide[0], count);
+  MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), &wide[0], count);
   return wide;
+}
+
+std::wstring Wide(const char* utf8, size_t length) {
+  return Decoded(utf8, length, CP_UTF8);
 }
 
 std::wstring Wide(const char* utf8) {
@@ -220,56 +224,17 @@ namespace {
 // Message streams whose console refused a write.
 bool consoleFailed[2];
 
-size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
-  const unsigned char lead = p[0];
-  size_t follow = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
-  if (follow == 0 || end - p <= static_cast<ptrdiff_t>(follow))
-    return 0;
-  for (size_t i = 1; i <= follow; ++i) {
-    if ((p[i] & 0xC0) != 0x80)
-      return 0;
-  }
-  return follow + 1;
-}
+// The code page of Shift-JIS.
+const UINT kShiftJis = 932;
 
-// A message as the console shows it: its UTF-8 sequences (the paths, which
-// come from the UTF-16 command line) as UTF-8, and any other bytes (names
-// of a Shift-JIS log in a report) in the console's code page.
-std::wstring ForConsole(const char* text, size_t length) {
-  std::wstring wide;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* end = p + length;
-  const UINT codePage = GetConsoleOutputCP();
-  while (p < end) {
-    const unsigned char* start = p;
-    if (*p < 0x80 || Utf8SequenceLength(p, end) > 0) {
-      while (p < end && (*p < 0x80 || Utf8SequenceLength(p, end) > 0))
-        p += *p < 0x80 ? 1 : Utf8SequenceLength(p, end);
-      wide += Wide(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
-      continue;
-    }
-    // A double-byte character's two bytes go together.
-    while (p < end && *p >= 0x80 && Utf8SequenceLength(p, end) == 0)
-      p += IsDBCSLeadByteEx(codePage, *p) && p + 1 < end ? 2 : 1;
-    const int bytes = static_cast<int>(p - start);
-    const char* run = reinterpret_cast<const char*>(start);
-    const int count = MultiByteToWideChar(codePage, 0, run, bytes, nullptr, 0);
-    std::wstring part(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(codePage, 0, run, bytes, &part[0], count);
-    wide += part;
-  }
-  return wide;
-}
-
-}  // namespace
-
-bool WriteMessage(FILE* stream, const char* text, size_t length) {
+// Writes `text` to `stream`; a console gets its characters, as read in
+// `codePage`.
+bool WriteText(FILE* stream, const char* text, size_t length, UINT codePage) {
   HANDLE handle = HandleOf(stream);
   if (!IsConsole(handle))
     return fwrite(text, 1, length, stream) == length;
   fflush(stream);
-  const std::wstring wide = ForConsole(text, length);
+  const std::wstring wide = Decoded(text, length, codePage);
   const wchar_t* at = wide.data();
   size_t left = wide.size();
   while (left > 0) {
@@ -283,6 +248,18 @@ bool WriteMessage(FILE* stream, const char* text, size_t length) {
     left -= written;
   }
   return true;
+}
+
+}  // namespace
+
+// The words and the paths (which come from the UTF-16 command line) are
+// UTF-8.
+bool WriteMessage(FILE* stream, const char* text, size_t length) {
+  return WriteText(stream, text, length, CP_UTF8);
+}
+
+bool WriteName(FILE* stream, const char* name, size_t length, bool utf8) {
+  return WriteText(stream, name, length, utf8 ? CP_UTF8 : kShiftJis);
 }
 
 bool MessagesWritten(FILE* stream) {
