@@ -610,8 +610,34 @@ bool WindowsFileSystem::FollowLinks(const char* path, std::string* end) {
   return true;
 }
 
-// A name of a component holds at most 255 UTF-16 units.
+// A name of a component holds at most 255 UTF-16 units; a file system
+// reached through another system (a Linux one under wine, a share) may
+// count 255 bytes of UTF-8 instead.
 const size_t kMostName = 255;
+
+// The longest start of `name`, in whole characters, that leaves `room`
+// more units and bytes within kMostName of either count, so that a name
+// made of it and the rest fits wherever a name of kMostName units or bytes
+// does.
+std::wstring NameCut(const std::wstring& name, size_t room) {
+  size_t units = 0;
+  size_t bytes = 0;
+  size_t at = 0;
+  while (at < name.size()) {
+    const wchar_t c = name[at];
+    const bool pair = IS_HIGH_SURROGATE(c) && at + 1 < name.size() &&
+                      IS_LOW_SURROGATE(name[at + 1]);
+    const size_t width = pair ? 2 : 1;
+    // A lone surrogate is written as U+FFFD, three bytes.
+    const size_t utf8 = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    if (units + width + room > kMostName || bytes + utf8 + room > kMostName)
+      break;
+    units += width;
+    bytes += utf8;
+    at += width;
+  }
+  return name.substr(0, at);
+}
 
 bool WindowsFileSystem::NameFits(const std::string& path) {
   const std::wstring wide = Wide(path);
@@ -632,10 +658,9 @@ std::unique_ptr<TemporaryFile_T> WindowsFileSystem::NewTemporary(const std::stri
   const size_t nameStart = NameStartIn(wide);
   const std::wstring name = wide.substr(nameStart);
   // A hidden name beside the target, ".NAME.XXXXXX"; the target's own name
-  // is cut so that a long one still leaves room for the rest.
-  const size_t kept = name.size() < kMostName - 8 ? name.size() : kMostName - 8;
+  // is cut so that a long one still leaves room for the other 8 units.
   std::unique_ptr<WindowsTemporary> made(new WindowsTemporary(wide, replacing, text));
-  if (!made->Make(wide.substr(0, nameStart) + L"." + name.substr(0, kept)))
+  if (!made->Make(wide.substr(0, nameStart) + L"." + NameCut(name, 8)))
     return nullptr;
   return made;
 }
