@@ -337,17 +337,88 @@ std::wstring FinalPath(HANDLE handle) {
   }
 }
 
-// The security descriptor of the file at `path` (owner, group and access
-// list), to be given to the file that replaces it; empty when unknown.
-std::vector<char> SecurityOf(const std::wstring& path) {
-  const SECURITY_INFORMATION what =
+// The owner, group and access list of a file, as one self-relative
+// security descriptor; empty when they cannot be read.
+class Security_T {
+ public:
+  static Security_T OfPath(const std::wstring& path);
+  static Security_T OfHandle(HANDLE handle);
+
+  bool Known() const { return !descriptor.empty(); }
+  // REQUIRES: Known().
+  PSID Owner() const;
+  PSID Group() const;
+  // The access list's entries as bytes, in their order, and whether the
+  // list is kept from inheriting its folder's; "none" for no list at all
+  // (which lets everyone in).
+  std::string Access() const;
+  // The descriptor itself, whose access list is to be given to a file.
+  PSECURITY_DESCRIPTOR Descriptor() { return descriptor.data(); }
+
+ private:
+  static const SECURITY_INFORMATION kWhat =
       OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  std::vector<char> descriptor;
+};
+
+Security_T Security_T::OfPath(const std::wstring& path) {
+  Security_T security;
   DWORD needed = 0;
-  GetFileSecurityW(path.c_str(), what, nullptr, 0, &needed);
-  std::vector<char> security(needed);
-  if (needed == 0 || !GetFileSecurityW(path.c_str(), what, security.data(), needed, &needed))
-    security.clear();
+  GetFileSecurityW(path.c_str(), kWhat, nullptr, 0, &needed);
+  security.descriptor.resize(needed);
+  if (needed == 0 ||
+      !GetFileSecurityW(path.c_str(), kWhat, security.descriptor.data(), needed, &needed))
+    security.descriptor.clear();
   return security;
+}
+
+Security_T Security_T::OfHandle(HANDLE handle) {
+  Security_T security;
+  DWORD needed = 0;
+  GetKernelObjectSecurity(handle, kWhat, nullptr, 0, &needed);
+  security.descriptor.resize(needed);
+  if (needed == 0 ||
+      !GetKernelObjectSecurity(handle, kWhat, security.descriptor.data(), needed, &needed))
+    security.descriptor.clear();
+  return security;
+}
+
+PSID Security_T::Owner() const {
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  GetSecurityDescriptorOwner(const_cast<char*>(descriptor.data()), &owner, &defaulted);
+  return owner;
+}
+
+PSID Security_T::Group() const {
+  PSID group = nullptr;
+  BOOL defaulted = FALSE;
+  GetSecurityDescriptorGroup(const_cast<char*>(descriptor.data()), &group, &defaulted);
+  return group;
+}
+
+std::string Security_T::Access() const {
+  PSECURITY_DESCRIPTOR self = const_cast<char*>(descriptor.data());
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  if (!GetSecurityDescriptorDacl(self, &present, &dacl, &defaulted) || !present ||
+      dacl == nullptr)
+    return "none";
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(self, &control, &revision);
+  std::string access = (control & SE_DACL_PROTECTED) != 0 ? "protected:" : "inheriting:";
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace))
+      return "unreadable";
+    access.append(static_cast<const char*>(ace), static_cast<ACE_HEADER*>(ace)->AceSize);
+  }
+  return access;
+}
+
+bool SameSid(PSID a, PSID b) {
+  return a == nullptr || b == nullptr ? a == b : EqualSid(a, b) != 0;
 }
 
 // Whether the file at `path` may be written: not read-only, and opened for
@@ -371,31 +442,36 @@ bool MarkForDeletion(HANDLE handle, bool deleted) {
                                     sizeof disposition) != 0;
 }
 
-// The new file gets the old one's attributes and security. False when the
-// old one's access list could not be given to it: the new file would be
-// open to whoever the folder lets in.
-bool CarryOverTo(HANDLE handle, const std::vector<char>& security, DWORD attributes) {
-  bool given = true;
-  if (!security.empty()) {
-    PSECURITY_DESCRIPTOR descriptor = const_cast<char*>(security.data());
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    PSID owner = nullptr, group = nullptr;
-    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
-    GetSecurityDescriptorGroup(descriptor, &group, &defaulted);
-    // Another owner is a privilege: without it the file is the user's own.
-    if (SetSecurityInfo(handle, SE_FILE_OBJECT,
-                        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
-                            DACL_SECURITY_INFORMATION,
-                        owner, group, present ? dacl : nullptr, nullptr) != ERROR_SUCCESS)
-      given = SetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                              present ? dacl : nullptr, nullptr) == ERROR_SUCCESS;
-  }
+// The new file gets what the user set on the old one: its attributes, and
+// of its owner, group and access list each one that differs from what the
+// new file got, carried over exactly (another owner is a privilege: without
+// it the file is the user's own). Then the access list is read back: false
+// when it is not the old one's, and the new file would be open to others
+// than the old one was. (Under wine the access list stands for the Linux
+// file's mode: one left as the new file got it leaves the mode as made.)
+bool CarryOverTo(HANDLE handle, Security_T* old, DWORD attributes) {
   FILE_BASIC_INFO basic = {};
   basic.FileAttributes = attributes == INVALID_FILE_ATTRIBUTES ? FILE_ATTRIBUTE_NORMAL : attributes;
   SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
-  return given;
+  if (!old->Known())
+    return true;
+  const Security_T made = Security_T::OfHandle(handle);
+  if (!made.Known())
+    return false;
+  if (!SameSid(old->Owner(), made.Owner()))
+    SetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, old->Owner(), nullptr,
+                    nullptr, nullptr);
+  if (!SameSid(old->Group(), made.Group()))
+    SetSecurityInfo(handle, SE_FILE_OBJECT, GROUP_SECURITY_INFORMATION, nullptr, old->Group(),
+                    nullptr, nullptr);
+  const std::string access = old->Access();
+  if (access == made.Access())
+    return true;
+  // The list as it stands, inherited entries and protection included: not
+  // merged anew with the folder's.
+  SetKernelObjectSecurity(handle, DACL_SECURITY_INFORMATION, old->Descriptor());
+  const Security_T given = Security_T::OfHandle(handle);
+  return given.Known() && given.Access() == access;
 }
 
 // Renames the open file `handle` over `target`.
@@ -439,7 +515,7 @@ class WindowsTemporary final : public TemporaryFile_T {
   bool replacing;       // `target` exists
   bool text;            // a line feed is written as CR LF
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-  std::vector<char> security;  // its security descriptor, or empty
+  Security_T security;  // its owner, group and access list
   std::wstring name;           // the file's own path
   HANDLE kept = INVALID_HANDLE_VALUE;  // until committed or removed
   bool marked = false;                 // `kept` is marked for deletion
@@ -450,7 +526,7 @@ WindowsTemporary::WindowsTemporary(const std::wstring& into, bool exists, bool f
     : target(into), replacing(exists), text(forText) {
   if (replacing) {
     attributes = GetFileAttributesW(target.c_str());
-    security = SecurityOf(target);
+    security = Security_T::OfPath(target);
   }
 }
 
@@ -468,7 +544,8 @@ bool WindowsTemporary::Make(const std::wstring& stem) {
       wchar_t suffix[8];
       swprintf(suffix, 8, L".%06x", static_cast<unsigned>(RandomSeed() & 0xFFFFFF));
       name = stem + suffix;
-      handle = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER, 0,
+      handle = CreateFileW(name.c_str(),
+                           GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC | WRITE_OWNER, 0,
                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
         return false;
@@ -514,7 +591,7 @@ bool WindowsTemporary::OpenStream() {
 
 bool WindowsTemporary::CarryOver() {
   assert(file != nullptr);
-  return !replacing || CarryOverTo(kept, security, attributes);
+  return !replacing || CarryOverTo(kept, &security, attributes);
 }
 
 bool WindowsTemporary::Close() {
