@@ -34,7 +34,13 @@ namespace sys {
 // pipe that nobody reads, past the file size limit) fails as a write
 // instead; standard input gives its bytes as they are. On Windows the
 // arguments are those the system holds as UTF-16 (in any code page), and
-// `argv` is not read. One per process, made first.
+// `argv` is not read. On Windows, in a console window made for the process
+// alone (as when a file is dropped on the program, or it is double-clicked)
+// with its input and messages there, the process ends by printing "Press
+// Enter to close this window." and waiting for Enter, so that its messages
+// can be read before the window closes; never in a console that another
+// process shares, nor with standard input redirected. One per process,
+// made first.
 class Process_T {
  public:
   Process_T(int argc, char** argv);

@@ -18,6 +18,7 @@
 #include <shellapi.h>
 
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -135,6 +136,10 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
   return TRUE;
 }
 
+// Installed as the C runtime starts the program, before main: never does
+// the default handler end a run, with its status.
+const bool consoleEventsHandled = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+
 // Whether an output handle takes writes. One that a shell closed (">&-"
 // under wine) still tells a type, but refuses a write of nothing as no
 // handle; one open for reading only refuses it too. A pipe that nobody
@@ -176,12 +181,41 @@ void OpenMissingStandardStream(DWORD which, int fd, FILE* stream, int mode) {
   SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
 }
 
+// Whether the process runs in a console window made for it alone (a file
+// dropped on the program, a double click), which closes as the process
+// ends, with its input and its messages there. Never in a console another
+// process shares (a command prompt, a script), nor with standard input
+// redirected or the messages going elsewhere (a pipe, a file).
+bool InConsoleOfItsOwn() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1)
+    return false;
+  return IsConsole(GetStdHandle(STD_INPUT_HANDLE)) &&
+         (IsConsole(HandleOf(stdout)) || IsConsole(HandleOf(stderr)));
+}
+
+// The end of a process in a console of its own: the prompt, then what is
+// typed up to Enter (what was typed before it is dropped), or the end of
+// the console's input.
+void WaitForEnter() {
+  FILE* shown = IsConsole(HandleOf(stdout)) ? stdout : stderr;
+  const char kPrompt[] = "Press Enter to close this window.";
+  WriteMessage(shown, kPrompt, sizeof kPrompt - 1);
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  FlushConsoleInputBuffer(input);
+  wchar_t typed[64];
+  DWORD count = 0;
+  while (ReadConsoleW(input, typed, 64, &count, nullptr) && count > 0) {
+    if (wmemchr(typed, L'\r', count) != nullptr || wmemchr(typed, L'\n', count) != nullptr)
+      break;
+  }
+}
+
 }  // namespace
 
 Process_T::Process_T(int, char**) {
-  // First of all: a console event from here on ends the run as Ctrl-C
-  // ends a program, never by the default handler's status.
-  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  // The console events are handled from before main on.
+  assert(consoleEventsHandled);
   OpenMissingStandardStream(STD_INPUT_HANDLE, 0, stdin, _O_RDONLY | _O_BINARY);
   OpenMissingStandardStream(STD_OUTPUT_HANDLE, 1, stdout, _O_WRONLY | _O_TEXT);
   OpenMissingStandardStream(STD_ERROR_HANDLE, 2, stderr, _O_WRONLY | _O_TEXT);
@@ -190,6 +224,9 @@ Process_T::Process_T(int, char**) {
   // them. Standard output and error stay in text mode: LF is written as
   // CR LF there.
   _setmode(_fileno(stdin), _O_BINARY);
+  // Decided now, before any other process can attach to the console.
+  if (InConsoleOfItsOwn())
+    atexit(WaitForEnter);
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   for (int i = 0; wide != nullptr && i < count; ++i)
