@@ -5,6 +5,7 @@
 
 #include "driver.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,7 +166,45 @@ TEST(Driver, RefusedBeforeAnythingIsOpened) {
   }
 }
 
-// Standard input or output on a file that the system does not identify
+// One path: the output beside the input, named by the format, through the
+// same steps as a second path; standard input or a folder alone gets the
+// usage lines and nothing is opened.
+TEST(Driver, OnePathWritesBesideTheInput) {
+  const char kUsage[] = "use:tavrin_csv in.csv out.csv\nex :tavrin_csv tavrin.csv conlist.csv\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string messages;  // after the banner
+    std::string written;   // the path written, or ""
+  };
+  const std::vector<Case> cases = {
+      {{"boards/in.csv"}, 0, "convert boards/in.csv -> boards/in.list.csv\n", "boards/in.list.csv"},
+      {{"--format", "pins", "in.csv"}, 0, "convert in.csv -> in.pins.csv\n", "in.pins.csv"},
+      {{"boards"}, 1, kUsage, ""},
+      {{"-"}, 1, kUsage, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Fake files;
+    files.AddFile("in.csv", kLog);
+    files.AddFile("boards/in.csv", kLog);
+    files.AddFolder("boards");
+    MainRun run = RunMain(&files, c.args);
+    EXPECT_EQ(c.status, run.status);
+    EXPECT_EQ(kBanner + c.messages, run.out);
+    Paths expected = {"boards", "boards/in.csv", "in.csv"};
+    if (!c.written.empty()) {
+      expected.push_back(c.written);
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(0u, files.Contents(c.written).find(c.written.find("pins") != std::string::npos
+                                                       ? "request,part,pin,net\n"
+                                                       : kListing));
+    }
+    EXPECT_EQ(expected, files.Paths());
+  }
+}
+
+
 // (as handles wine inherits from a Linux shell): a pair that might be one
 // file is refused as a file the guard cannot check is, unless one of the
 // two is empty (then they differ, or nothing is lost); the file standard
