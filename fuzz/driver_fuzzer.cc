@@ -16,6 +16,8 @@
 //           bits 3-5   --format: 0 none, 1 list, 2 pins, 3 pins again
 //                      ("--format=pins" where 2 is "--format pins"), 4
 //                      xlsx, 5 xlsx again, 6-7 none
+//           bit 6      the one-path form: the input alone, the output
+//                      beside it (in.list.csv, in.pins.csv, in.xlsx)
 //
 // After each run the folder must hold exactly what the exit status
 // promises: the old output untouched when the run was refused, the new one
@@ -58,8 +60,10 @@ const char kBanner[] = "CSV(netlist log) -> CSV(connect list) converter Ver 1.00
 // What the first two bytes ask for.
 struct Draw_T {
   int state;  // of the output, as byte 0's bits 0-1
-  bool strict, dashes, utf8, bom, quiet, optionsLast, pins, xlsx;
+  bool strict, dashes, utf8, bom, quiet, optionsLast, pins, xlsx, onePath;
   std::vector<std::string> options;
+  // The name of the output: out.csv, or the one-path form's.
+  std::string output;
 };
 
 Draw_T DrawOf(uint8_t first, uint8_t second) {
@@ -89,8 +93,16 @@ Draw_T DrawOf(uint8_t first, uint8_t second) {
     draw.options.insert(draw.options.end(), words->begin(), words->end());
   draw.pins = format == 2 || format == 3;
   draw.xlsx = format == 4 || format == 5;
+  draw.onePath = (second & 64) != 0;
+  draw.output = !draw.onePath ? "out.csv"
+                : draw.pins   ? "in.pins.csv"
+                : draw.xlsx   ? "in.xlsx"
+                              : "in.list.csv";
   return draw;
 }
+
+// Every name an output takes: out.csv, and the one-path form's.
+const char* const kOutputs[] = {"out.csv", "in.list.csv", "in.pins.csv", "in.xlsx"};
 
 std::string& FolderName() {
   static std::string folder;
@@ -100,7 +112,9 @@ std::string& FolderName() {
 // At the end of a fuzzing session the scratch folder goes; a crash leaves
 // it as the failing run left it.
 void RemoveFolder() {
-  for (const char* name : {"in.csv", "out.csv", "messages.txt"})
+  for (const char* name : {"in.csv", "messages.txt"})
+    unlink((FolderName() + "/" + name).c_str());
+  for (const char* name : kOutputs)
     unlink((FolderName() + "/" + name).c_str());
   rmdir(FolderName().c_str());
 }
@@ -157,7 +171,9 @@ std::vector<std::string> OtherFiles() {
 
 // Lays out the output as the draw asks; returns what it holds ("" for none).
 std::string PrepareOutput(const Draw_T& draw, const std::string& out) {
-  unlink(out.c_str());
+  // Whatever an earlier run left under another output's name goes too.
+  for (const char* name : kOutputs)
+    unlink(Path(name).c_str());
   std::string old;
   if (draw.state == 1)
     old = kOldOutput;
@@ -181,7 +197,8 @@ int Run(const Draw_T& draw, const std::string& in, const std::string& out) {
   if (draw.dashes)
     args.push_back("--");
   args.push_back(in);
-  args.push_back(out);
+  if (!draw.onePath)
+    args.push_back(out);
   if (draw.optionsLast)
     args.insert(args.end(), draw.options.begin(), draw.options.end());
   std::vector<char*> argv;
@@ -383,7 +400,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   const Draw_T draw = DrawOf(data[0], data[1]);
   const std::string in = Path("in.csv");
-  const std::string out = Path("out.csv");
+  const std::string out = Path(draw.output.c_str());
   Write(in, data + 2, size - 2);
   const std::string old = PrepareOutput(draw, out);
 

@@ -88,7 +88,9 @@ CommandLine_T ParseCommandLine(int argc, char** argv) {
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (!options || arg[0] != '-' || arg[1] == '\0') {
+    if (options && velmo::sys::AsksForHelp(arg)) {
+      Decide(&line, CommandLine_T::kHelp, "");
+    } else if (!options || arg[0] != '-' || arg[1] == '\0') {
       line.paths.push_back(arg);
     } else if (strcmp(arg, "--") == 0) {
       options = false;
@@ -115,6 +117,14 @@ CommandLine_T ParseCommandLine(int argc, char** argv) {
   return line;
 }
 
+std::string OutputBeside(const char* in, const char* suffix) {
+  const std::string path = in;
+  const size_t name = velmo::sys::NameStart(path);
+  const size_t dot = path.rfind('.');
+  const bool extension = dot != std::string::npos && dot > name;
+  return (extension ? path.substr(0, dot) : path) + suffix;
+}
+
 namespace {
 
 void Write(FILE* out, const char* text) {
@@ -133,12 +143,15 @@ void PrintHelp(FILE* out) {
   Write(out,
         "    tavrin_csv [-h] [-V] [-q] [--strict] [--utf8] [--bom] [--format list|pins|xlsx]"
         " [--max-entries N] [--] in.csv out.csv\n"
+        "    tavrin_csv [options] in.csv\n"
         "\n"
         "Converts the netlist log in.csv into the connection list out.csv.\n"
         "A path of - is standard input (in.csv) or standard output (out.csv).\n"
+        "Given in.csv alone, writes in.list.csv beside it (in.pins.csv,\n"
+        "in.xlsx with --format pins, xlsx): its name's last extension replaced.\n"
         "\n"
         "options:\n"
-        "  -h, --help     print this help and exit\n"
+        "  -h, --help     print this help and exit (/? too, on Windows)\n"
         "  -V, --version  print the version and exit\n"
         "  -q, --quiet    no banner and no progress line; errors and warnings are\n"
         "                 still printed\n"

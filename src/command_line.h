@@ -1,11 +1,15 @@
 // CommandLine_T: what the command line of one run asks for.
 //
 //   tavrin_csv [options] in.csv out.csv
+//   tavrin_csv [options] in.csv          (the output beside the input)
 //
 // Options are recognised anywhere before "--"; every argument after it is a
 // path. "-" alone is a path: standard input as the input, standard output as
 // the output. Any other argument that starts with "-" is an option, and one
-// that names no option is refused.
+// that names no option is refused. On Windows "/?" asks for help as -h does.
+//
+// With one path (not "-"), the output is written beside the input, named
+// after it by the suffix of the format's entry (OutputBeside).
 
 #ifndef TAVRIN_COMMAND_LINE_H_
 #define TAVRIN_COMMAND_LINE_H_
@@ -19,8 +23,8 @@
 
 struct CommandLine_T {
   enum Action {
-    kConvert,    // convert, when there are exactly two paths
-    kHelp,       // -h, --help
+    kConvert,    // convert, when there are one or two paths
+    kHelp,       // -h, --help (and /? on Windows)
     kVersion,    // -V, --version
     kUnknownOption,  // an argument that names no option: `refused`
     kBadValue,       // an option without a value it takes: `refused`
@@ -37,7 +41,7 @@ struct CommandLine_T {
   // --max-entries N: the most connected modules on an "#all_list" port
   // line; 0 lists them all.
   int32_t maxEntries = 5;
-  // --format list|pins (the last one given): what the requests write.
+  // --format list|pins|xlsx (the last one given): what the requests write.
   Format format = Format::kList;
   // -q, --quiet: no banner and no progress line.
   bool quiet = false;
@@ -53,6 +57,13 @@ struct CommandLine_T {
 // are still read for the paths, so that a refused command line knows its
 // output path too.
 CommandLine_T ParseCommandLine(int argc, char** argv);
+
+// The output of the one-path form: `in` with the last extension of its
+// name replaced by `suffix`, or `suffix` appended to a name without one
+// (a dot that begins the name starts no extension):
+// board.csv -> board.list.csv, board -> board.list.csv,
+// v1.2/board -> v1.2/board.list.csv, .board -> .board.list.csv.
+std::string OutputBeside(const char* in, const char* suffix);
 
 // The two usage lines, as a wrong command line prints them.
 void PrintUsage(FILE* out);

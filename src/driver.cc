@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "command_line.h"
 #include "inf.h"
@@ -42,19 +43,32 @@ FileId_T IdOf(FileSystem_T* files, const char* path, bool input) {
   return files->IdOfPath(path);
 }
 
-// True when both paths name one regular file (links followed), one file
-// that opening by a path may block on (a FIFO: the output's open would
-// wait for the input's, which comes after it), or one path that does not
-// exist yet: converting a file onto itself would replace the input with
-// its own conversion, or never begin.
-bool SameFile(FileSystem_T* files, const char* inPath, const char* outPath) {
+// Why a run is refused before anything is opened, if it is: the paths name
+// one file, a file cannot be checked (a regular output that cannot be
+// read, or a pair of files the system cannot tell apart), or the output is
+// a netlist log.
+enum class Refusal { kNone, kSameFile, kUnchecked, kNetlistLog };
+
+// kSameFile when both paths name one regular file (links followed), one
+// file that opening by a path may block on (a FIFO: the output's open
+// would wait for the input's, which comes after it), or one path that does
+// not exist yet: converting a file onto itself would replace the input
+// with its own conversion, or never begin. kUnchecked when both are
+// regular files, neither empty, and the system cannot tell one of them (a
+// standard handle it does not identify): such a pair is refused as a file
+// the guard cannot check is.
+Refusal SameFile(FileSystem_T* files, const char* inPath, const char* outPath) {
   const FileId_T in = IdOf(files, inPath, true);
   const FileId_T out = IdOf(files, outPath, false);
   if (in.exists && out.exists) {
+    if (in.regular && out.regular && (!in.known || !out.known))
+      return in.empty || out.empty ? Refusal::kNone : Refusal::kUnchecked;
     const bool kindChecked = (in.regular && out.regular) || (in.mayBlock && out.mayBlock);
-    return kindChecked && velmo::sys::SameFile(in, out);
+    return kindChecked && velmo::sys::SameFile(in, out) ? Refusal::kSameFile : Refusal::kNone;
   }
-  return !in.exists && strcmp(inPath, "-") != 0 && strcmp(inPath, outPath) == 0;
+  return !in.exists && strcmp(inPath, "-") != 0 && strcmp(inPath, outPath) == 0
+             ? Refusal::kSameFile
+             : Refusal::kNone;
 }
 
 // True when the connection list written to `path` goes to the file
@@ -65,47 +79,47 @@ bool IsStandardOutput(FileSystem_T* files, const char* path) {
          velmo::sys::SameFile(files->IdOfPath(path), files->IdOfStandardOutput());
 }
 
-enum class Guard { kNoLog, kNetlistLog, kUnreadable };
-
 // Whether the output `path` would replace or write into a regular file
 // that reads as a netlist log (as the input is read): its first record
 // with a present first item starts with a command word. Such a file is
 // never overwritten: the user has swapped the paths, or sent the output
 // into the log. Only the start of the file is read, however long its first
 // line. A regular file that cannot be read cannot be told from a log.
-Guard GuardOf(FileSystem_T* files, const char* path, bool utf8) {
+Refusal GuardOf(FileSystem_T* files, const char* path, bool utf8) {
   bool regular;
   FILE* file = files->OpenOutputToRead(path, &regular);
   if (file == nullptr)
-    return regular ? Guard::kUnreadable : Guard::kNoLog;
+    return regular ? Refusal::kUnchecked : Refusal::kNone;
   velmo::FirstItem_T first = velmo::ReadFirstItem(file, utf8);
   fclose(file);
   if (first.kind == velmo::FirstItem_T::kFailed)
-    return Guard::kUnreadable;
+    return Refusal::kUnchecked;
   return first.kind == velmo::FirstItem_T::kShort &&
                  CommandOf(first.text, first.length) != Command::kNone
-             ? Guard::kNetlistLog
-             : Guard::kNoLog;
+             ? Refusal::kNetlistLog
+             : Refusal::kNone;
 }
 
-// Refuses the run before anything is opened: the paths name one file, or
-// the output is (or cannot be told from) a netlist log. False when refused,
-// the message said.
+// Refuses the run before anything is opened: the paths name one file (or
+// cannot be told apart), or the output is (or cannot be told from) a
+// netlist log. False when refused, the message said.
 bool MayConvert(const CommandLine_T& line, FileSystem_T* files, velmo::Printf_T* say) {
   const char* inPath = line.paths[0];
   const char* outPath = line.paths[1];
-  if (SameFile(files, inPath, outPath)) {
-    say->Printf("same file error.(file=%s)", outPath);
-    return false;
-  }
-  switch (GuardOf(files, outPath, line.readUtf8)) {
-    case Guard::kNetlistLog:
-      say->Printf("netlist log overwrite error.(file=%s)", outPath);
+  Refusal refusal = SameFile(files, inPath, outPath);
+  if (refusal == Refusal::kNone)
+    refusal = GuardOf(files, outPath, line.readUtf8);
+  switch (refusal) {
+    case Refusal::kSameFile:
+      say->Printf("same file error.(file=%s)", outPath);
       return false;
-    case Guard::kUnreadable:
+    case Refusal::kUnchecked:
       say->Printf("file open error.(file=%s)", outPath);
       return false;
-    case Guard::kNoLog:
+    case Refusal::kNetlistLog:
+      say->Printf("netlist log overwrite error.(file=%s)", outPath);
+      return false;
+    case Refusal::kNone:
       break;
   }
   return true;
@@ -154,6 +168,13 @@ int Finish(const CommandLine_T& line, Inf_T* inf, velmo::Printf_T* say) {
   return line.strict && inf->ReportCount() > 0 ? kStatusBadItems : 0;
 }
 
+// Whether the command line is the one-path form: one path, which names no
+// folder, and is not "-" (standard input would leave the output nowhere).
+bool OnePath(const CommandLine_T& line, FileSystem_T* files) {
+  return line.paths.size() == 1 && strcmp(line.paths[0], "-") != 0 &&
+         !files->IdOfPath(line.paths[0]).folder;
+}
+
 int Convert(const CommandLine_T& line, FileSystem_T* files, velmo::Printf_T* say,
             velmo::Printf_T* progress) {
   if (!MayConvert(line, files, say))
@@ -184,6 +205,11 @@ int TavrinMain(int argc, char** argv, FileSystem_T* files) {
     // Help that could not be written is a failed write as any other.
     return velmo::sys::MessagesWritten(stdout) ? 0 : kStatusFailure;
   }
+  // One path (not "-", nor a folder): the output goes beside the input.
+  const std::string beside =
+      OnePath(line, files) ? OutputBeside(line.paths[0], InfoOf(line.format).suffix) : "";
+  if (!beside.empty())
+    line.paths.push_back(beside.c_str());
   // When the connection list goes to standard output, nothing else may:
   // also on a refused command line, whose paths are read all the same.
   messages = line.paths.size() == 2 && IsStandardOutput(files, line.paths[1]) ? stderr : stdout;

@@ -5,9 +5,9 @@
 namespace {
 
 const FormatInfo_T kFormats[] = {
-    {Format::kList, "list", true},
-    {Format::kPins, "pins", true},
-    {Format::kXlsx, "xlsx", false},
+    {Format::kList, "list", true, ".list.csv"},
+    {Format::kPins, "pins", true, ".pins.csv"},
+    {Format::kXlsx, "xlsx", false, ".xlsx"},
 };
 
 }  // namespace

@@ -20,6 +20,9 @@ struct FormatInfo_T {
   // on Windows), and --bom begins it with the byte-order mark. Otherwise
   // its bytes are written as they are and --bom only selects the reading.
   bool text;
+  // What the output the one-path form names after its input ends in, in
+  // place of the input's last extension (board.csv -> board.list.csv).
+  const char* suffix;
 };
 
 // The entry of `format`.

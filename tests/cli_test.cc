@@ -14,17 +14,23 @@
 
 namespace {
 
+// No path, more than two, or one path that leaves the output nowhere to go
+// (standard input, a folder): the usage lines, and nothing made.
 TEST(CommandLine, WrongArgumentCountPrintsUsage) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"in.csv"}, {"in.csv", "out.csv", "extra.csv"}, {"--strict", "in.csv"}};
+      {}, {"in.csv", "out.csv", "extra.csv"}, {"-"}, {"--strict", "--", "-"},
+      {"folder"}, {"-q", "folder/"}};
   for (const auto& args : cases) {
     ScratchDir dir;
     WriteFile(dir / "in.csv", kSmallLog);
+    ASSERT_EQ(0, mkdir((dir / "folder").c_str(), 0755));
     RunResult run = RunConverter(args, dir.path());
     EXPECT_EQ(1, run.status) << args.size() << " arguments";
-    EXPECT_EQ(std::string(kBanner) + kUsage, run.out);
+    const bool quiet = !args.empty() && args[0] == "-q";
+    EXPECT_EQ((quiet ? "" : kBanner) + std::string(kUsage), run.out);
     EXPECT_EQ("", run.err);
-    EXPECT_EQ((Folder{{"in.csv", kSmallLog}}), FolderContents(dir.path()));
+    EXPECT_EQ((Folder{{"folder", "<folder>"}, {"in.csv", kSmallLog}}),
+              FolderContents(dir.path()));
   }
 }
 

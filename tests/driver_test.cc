@@ -5,6 +5,7 @@
 
 #include "driver.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,99 @@ TEST(Driver, RefusedBeforeAnythingIsOpened) {
     EXPECT_EQ(kLog, files.Contents("board.csv"));
     for (const std::string& step : files.Steps())
       EXPECT_EQ(std::string::npos, step.find("make")) << step;
+  }
+}
+
+// One path: the output beside the input, named by the format, through the
+// same steps as a second path; standard input or a folder alone gets the
+// usage lines and nothing is opened.
+TEST(Driver, OnePathWritesBesideTheInput) {
+  const char kUsage[] = "use:tavrin_csv in.csv out.csv\nex :tavrin_csv tavrin.csv conlist.csv\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string messages;  // after the banner
+    std::string written;   // the path written, or ""
+  };
+  const std::vector<Case> cases = {
+      {{"boards/in.csv"}, 0, "convert boards/in.csv -> boards/in.list.csv\n", "boards/in.list.csv"},
+      {{"--format", "pins", "in.csv"}, 0, "convert in.csv -> in.pins.csv\n", "in.pins.csv"},
+      {{"boards"}, 1, kUsage, ""},
+      {{"-"}, 1, kUsage, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Fake files;
+    files.AddFile("in.csv", kLog);
+    files.AddFile("boards/in.csv", kLog);
+    files.AddFolder("boards");
+    MainRun run = RunMain(&files, c.args);
+    EXPECT_EQ(c.status, run.status);
+    EXPECT_EQ(kBanner + c.messages, run.out);
+    Paths expected = {"boards", "boards/in.csv", "in.csv"};
+    if (!c.written.empty()) {
+      expected.push_back(c.written);
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(0u, files.Contents(c.written).find(c.written.find("pins") != std::string::npos
+                                                       ? "request,part,pin,net\n"
+                                                       : kListing));
+    }
+    EXPECT_EQ(expected, files.Paths());
+  }
+}
+
+
+// (as handles wine inherits from a Linux shell): a pair that might be one
+// file is refused as a file the guard cannot check is, unless one of the
+// two is empty (then they differ, or nothing is lost); the file standard
+// output is on is checked only when it is empty. (The input "-" is the
+// test's own standard input: a run that takes it is seen to begin.)
+TEST(Driver, StandardStreamsOnFilesTheSystemDoesNotTell) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string standardInput;   // "" for a pipe
+    std::string standardOutput;  // "" for a pipe
+    std::string refusal;         // after the banner; "" when the run converts
+  };
+  const std::vector<Case> cases = {
+      {"into a netlist log", {"in.csv", "-"}, "", "board.csv", "file open error.(file=-)\n"},
+      {"into an earlier output", {"in.csv", "-"}, "", "out.csv", "file open error.(file=-)\n"},
+      {"into an empty file", {"in.csv", "-"}, "", "empty.csv", ""},
+      {"from the output", {"-", "out.csv"}, "out.csv", "", "file open error.(file=out.csv)\n"},
+      {"from another file onto an earlier output", {"-", "out.csv"}, "in.csv", "",
+       "file open error.(file=out.csv)\n"},
+      {"from a file onto an empty one", {"-", "empty.csv"}, "in.csv", "", ""},
+      {"from a file onto a new one", {"-", "new.csv"}, "in.csv", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fake files;
+    files.AddFile("in.csv", kLog);
+    files.AddFile("out.csv", kOld);
+    files.AddFile("board.csv", kLog);
+    files.AddFile("empty.csv", "");
+    files.SetStandardInput(c.standardInput);
+    files.SetStandardOutput(c.standardOutput);
+    files.SetStandardStreamsUnidentified();
+    MainRun run = RunMain(&files, c.args);
+    const bool intoStandardOutput = c.args[1] == "-";
+    const std::string& messages = intoStandardOutput ? run.err : run.out;
+    EXPECT_EQ("", intoStandardOutput ? run.out : run.err);
+    EXPECT_EQ(kLog, files.Contents("board.csv"));
+    EXPECT_EQ(kOld, files.Contents("out.csv"));
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(2, run.status);
+      EXPECT_EQ(kBanner + c.refusal, messages);
+      EXPECT_EQ("", files.Contents("empty.csv"));
+      continue;
+    }
+    EXPECT_EQ(0, run.status);
+    const std::string convert = "convert " + c.args[0] + " -> " + c.args[1] + "\n";
+    EXPECT_EQ(0u, messages.find(kBanner + convert)) << messages;
+    if (c.args[0] == "in.csv") {
+      EXPECT_EQ(kListing, files.Contents(intoStandardOutput ? c.standardOutput : c.args[1]));
+    }
   }
 }
 

@@ -86,9 +86,14 @@ for licence in $(sed -n 's/^License: //p' "$copyright" | sort -u); do
     $0 == l { getline; if ($0 ~ /^ /) found = 1 } END { exit !found }' "$copyright" ||
     fail "copyright: no text for licence $licence"
 done
-for file in README.md:README.md copyright:doc/copyright NOTICE.md:examples/NOTICE.md Apache-2.0.txt:examples/Apache-2.0.txt; do
+for file in README.md:README.md NOTICE.md:examples/NOTICE.md Apache-2.0.txt:examples/Apache-2.0.txt; do
   cmp "$doc/${file%%:*}" "$source_dir/${file#*:}" || fail "usr/share/doc/tavrin-csv/${file%%:*}"
 done
+# The copyright file as the build made it: doc/copyright, then the notices
+# of any library the binary links statically (cmake/Notices.cmake).
+cmp "$copyright" "$build_dir/copyright" || fail "usr/share/doc/tavrin-csv/copyright is not the build's"
+head -c "$(stat -c %s "$source_dir/doc/copyright")" "$copyright" | cmp - "$source_dir/doc/copyright" ||
+  fail "usr/share/doc/tavrin-csv/copyright does not begin with doc/copyright"
 for example in "$source_dir"/examples/*.csv; do
   cmp "$doc/examples/$(basename "$example")" "$example" ||
     fail "usr/share/doc/tavrin-csv/examples/$(basename "$example")"

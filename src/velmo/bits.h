@@ -11,6 +11,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "velmo/portability.h"
+
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(TAVRIN_PORTABLE)
 #define VELMO_BUILTINS 1
 #else
@@ -21,11 +23,10 @@ namespace velmo {
 
 // Words are read little-endian: the first byte of a text is the lowest of
 // the word that holds it.
-#if defined(__BYTE_ORDER__)
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "words are read little-endian");
-#elif !defined(_WIN32)
+#if !defined(VELMO_LITTLE_ENDIAN)
 #error "the byte order is not known: words are read little-endian"
 #endif
+static_assert(VELMO_LITTLE_ENDIAN, "words are read little-endian");
 
 // The number of zero bits below the lowest set bit. REQUIRES: x != 0.
 inline int CountTrailingZeros32(uint32_t x);

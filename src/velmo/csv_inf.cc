@@ -536,8 +536,9 @@ void CsvInf_T::Error(const char* message, int32_t index) {
     Printf("CSV File Read Error:%s  SEL=%s%d  FILE=%s  SEL_DATA=NULL", message, column,
            lineNumber, fileName->Get());
   } else {
-    Printf("CSV File Read Error:%s  SEL=%s%d  FILE=%s  SEL_DATA=%s", message, column,
-           lineNumber, fileName->Get(), items[index]);
+    // The item is a name of the log: a console shows it as it was read.
+    PrintfThenName(items[index], utf8, "CSV File Read Error:%s  SEL=%s%d  FILE=%s  SEL_DATA=",
+                   message, column, lineNumber, fileName->Get());
   }
 }
 

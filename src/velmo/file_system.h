@@ -26,8 +26,14 @@ namespace sys {
 // What the system tells of a file to tell it from others.
 struct FileId_T {
   bool exists = false;
-  bool known = false;    // the system tells the volume and the file
+  // The system tells the volume and the file. A standard handle may be a
+  // regular file that it does not tell (under wine, one inherited from a
+  // Linux shell): such a file cannot be told from another unless one of
+  // them is empty.
+  bool known = false;
   bool regular = false;  // a plain file (not a device, pipe or folder)
+  bool folder = false;   // a folder (directory)
+  bool empty = false;    // a regular file that holds no byte
   // Opening the file by a path may wait for a process at its other end:
   // a FIFO or a pipe on POSIX; never on Windows. Two paths of one such
   // file are to be refused before either is opened, or the run would wait
@@ -193,8 +199,9 @@ class FileSystem_T {
 
   // The regular file that the output `path` would replace or write into,
   // opened for reading (for the netlist-log guard): for a spelling of
-  // standard output, the file standard output is open on. Null when there
-  // is no such file (`*regular` false) or it cannot be read (`*regular`
+  // standard output, the file standard output is open on (an empty one
+  // that cannot be opened anew, a stream of nothing). Null when there is
+  // no such file (`*regular` false) or it cannot be read (`*regular`
   // true). The caller closes it.
   virtual FILE* OpenOutputToRead(const char* path, bool* regular) = 0;
 

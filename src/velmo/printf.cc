@@ -26,13 +26,12 @@ void Printf_T::Print(const char* text) {
   sys::WriteMessage(msgStream, "\n", 1);
 }
 
-void Printf_T::Printf(const char* format, ...) {
+bool Printf_T::Format(const char* format, va_list args) {
   if (msgStream == nullptr)
-    return;
-  va_list args;
-  va_start(args, format);
+    return false;
+  va_list again;
+  va_copy(again, args);
   int needed = vsnprintf(msgBuf, msgSize, format, args);
-  va_end(args);
   if (needed < 0) {
     msgBuf[0] = '\0';
   } else if (static_cast<size_t>(needed) >= msgSize) {
@@ -43,11 +42,31 @@ void Printf_T::Printf(const char* format, ...) {
     delete[] msgBuf;
     msgBuf = new char[grown];
     msgSize = grown;
-    va_start(args, format);
-    vsnprintf(msgBuf, msgSize, format, args);
-    va_end(args);
+    vsnprintf(msgBuf, msgSize, format, again);
   }
-  Print(msgBuf);
+  va_end(again);
+  return true;
+}
+
+void Printf_T::Printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const bool printing = Format(format, args);
+  va_end(args);
+  if (printing)
+    Print(msgBuf);
+}
+
+void Printf_T::PrintfThenName(const char* name, bool utf8, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const bool printing = Format(format, args);
+  va_end(args);
+  if (!printing)
+    return;
+  sys::WriteMessage(msgStream, msgBuf, strlen(msgBuf));
+  sys::WriteName(msgStream, name, strlen(name), utf8);
+  sys::WriteMessage(msgStream, "\n", 1);
 }
 
 }  // namespace velmo

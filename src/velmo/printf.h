@@ -4,6 +4,7 @@
 #ifndef VELMO_PRINTF_H_
 #define VELMO_PRINTF_H_
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +38,18 @@ class Printf_T {
   // Formats like printf into the message buffer, then Prints it.
   void Printf(const char* format, ...) VELMO_PRINTF_FORMAT(2, 3);
 
+  // Formats like Printf, then writes `name`, text read from the input as
+  // UTF-8 (`utf8`) or Shift-JIS, and the newline: the same bytes as Printf
+  // with the name as its last argument, but a console shows the name as
+  // the run read it (sys::WriteName).
+  void PrintfThenName(const char* name, bool utf8, const char* format, ...)
+      VELMO_PRINTF_FORMAT(4, 5);
+
  private:
+  // Formats `format` with `args` into the message buffer, grown to fit;
+  // false, and nothing formatted, when messages go nowhere.
+  bool Format(const char* format, va_list args);
+
   char* msgBuf;
   size_t msgSize;
   FILE* msgStream;

@@ -7,7 +7,8 @@
 // and the signals or console events around them), on which OutputFile_T
 // (output_file.h) writes that output the same way on every system. Its
 // POSIX half is system_posix.cc, its Windows half system_windows.cc, and
-// nothing else in the program calls the system or holds an #ifdef of one.
+// nothing else in the program calls the system or holds an #ifdef of one
+// (what the compiler tells of the target is in portability.h).
 //
 // Paths are UTF-8 texts throughout; the Windows half turns them into UTF-16
 // where it calls the system.
@@ -33,7 +34,13 @@ namespace sys {
 // pipe that nobody reads, past the file size limit) fails as a write
 // instead; standard input gives its bytes as they are. On Windows the
 // arguments are those the system holds as UTF-16 (in any code page), and
-// `argv` is not read. One per process, made first.
+// `argv` is not read. On Windows, in a console window made for the process
+// alone (as when a file is dropped on the program, or it is double-clicked)
+// with its input and messages there, the process ends by printing "Press
+// Enter to close this window." and waiting for Enter, so that its messages
+// can be read before the window closes; never in a console that another
+// process shares, nor with standard input redirected. One per process,
+// made first.
 class Process_T {
  public:
   Process_T(int argc, char** argv);
@@ -54,11 +61,26 @@ class Process_T {
 // and the process mixed, which at least differ from run to run.
 uint64_t RandomSeed();
 
+// Whether `argument` is the system's own way of asking a program for help:
+// "/?" on Windows; none on POSIX, where it is a path.
+bool AsksForHelp(const char* argument);
+
+// Where the name of the last component of `path` begins: after its last
+// separator ('/'; on Windows also '\\', and the ':' of a drive letter that
+// no separator follows); 0 for a bare name.
+size_t NameStart(const std::string& path);
+
 // Writes the `length` bytes of UTF-8 `text` to `stream`, standard output or
 // standard error; a line feed ends a line. A console shows the characters
 // themselves (on Windows in any code page); a file or a pipe gets the
 // bytes, with CR LF line ends on Windows. False when the write failed.
 bool WriteMessage(FILE* stream, const char* text, size_t length);
+
+// Writes the `length` bytes of `name`, text read from the input (the item
+// a report shows), as WriteMessage writes, but a console shows it as the
+// run read it: as UTF-8 (`utf8`), or as Shift-JIS (on Windows code page
+// 932, whatever the console's), never by a guess from its bytes.
+bool WriteName(FILE* stream, const char* name, size_t length, bool utf8);
 
 // Flushes `stream` and tells whether every message written to it went out.
 bool MessagesWritten(FILE* stream);

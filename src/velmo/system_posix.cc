@@ -216,6 +216,8 @@ FileId_T IdOf(const struct stat& info) {
   id.exists = true;
   id.known = true;
   id.regular = S_ISREG(info.st_mode);
+  id.folder = S_ISDIR(info.st_mode);
+  id.empty = id.regular && info.st_size == 0;
   id.mayBlock = S_ISFIFO(info.st_mode);
   id.volume = static_cast<uint64_t>(info.st_dev);
   id.file = static_cast<uint64_t>(info.st_ino);
@@ -254,8 +256,21 @@ uint64_t RandomSeed() {
   return value;
 }
 
+bool AsksForHelp(const char*) {
+  return false;
+}
+
+size_t NameStart(const std::string& path) {
+  return FolderOf(path).size();
+}
+
 bool WriteMessage(FILE* stream, const char* text, size_t length) {
   return fwrite(text, 1, length, stream) == length;
+}
+
+// A terminal shows the bytes as its own character set reads them.
+bool WriteName(FILE* stream, const char* name, size_t length, bool) {
+  return WriteMessage(stream, name, length);
 }
 
 bool MessagesWritten(FILE* stream) {

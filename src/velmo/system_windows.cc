@@ -18,6 +18,7 @@
 #include <shellapi.h>
 
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -32,14 +33,18 @@ namespace sys {
 
 namespace {
 
-std::wstring Wide(const char* utf8, size_t length) {
+// `length` bytes of text in `codePage` as UTF-16.
+std::wstring Decoded(const char* text, size_t length, UINT codePage) {
   if (length == 0)
     return std::wstring();
-  const int count =
-      MultiByteToWideChar(CP_UTF8, 0, utf8, static_cast<int>(length), nullptr, 0);
+  const int count = MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), nullptr, 0);
   std::wstring wide(static_cast<size_t>(count), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, static_cast<int>(length), &wide[0], count);
+  MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), &wide[0], count);
   return wide;
+}
+
+std::wstring Wide(const char* utf8, size_t length) {
+  return Decoded(utf8, length, CP_UTF8);
 }
 
 std::wstring Wide(const char* utf8) {
@@ -59,6 +64,17 @@ std::string Narrow(const wchar_t* wide, size_t length) {
   WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), &narrow[0], count, nullptr,
                       nullptr);
   return narrow;
+}
+
+// The place of the name in `path`: after its last \ or /, or after a drive
+// "X:" that no separator follows.
+template <typename Char>
+size_t NameStartIn(const std::basic_string<Char>& path) {
+  const Char separators[] = {Char('\\'), Char('/'), Char(0)};
+  const size_t slash = path.find_last_of(separators);
+  if (slash != std::basic_string<Char>::npos)
+    return slash + 1;
+  return path.size() >= 2 && path[1] == Char(':') ? 2 : 0;
 }
 
 // The system handle behind a C stream, or INVALID_HANDLE_VALUE.
@@ -81,12 +97,71 @@ bool IsOpenHandle(HANDLE handle) {
   return GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
 }
 
-// A standard stream without a handle (a program started with none, or
-// with one closed) is opened on the null device, as a closed descriptor is
-// on POSIX, so that the first file opened does not take its place and the
-// messages meant for it; the system is told its new handle.
+// The steps that make, unmark or rename the temporary file hold this lock,
+// so that a console event never ends the run with one half done (a file
+// made but not yet marked for deletion is left behind); `runSucceeded`
+// tells, from the commit on, that events are held.
+SRWLOCK fileSteps = SRWLOCK_INIT;
+bool runSucceeded = false;
+
+// Holds `fileSteps` while it lives.
+class StepGuard {
+ public:
+  StepGuard() { AcquireSRWLockExclusive(&fileSteps); }
+  ~StepGuard() { ReleaseSRWLockExclusive(&fileSteps); }
+  StepGuard(const StepGuard&) = delete;
+  StepGuard& operator=(const StepGuard&) = delete;
+};
+
+void HoldEvents() {
+  StepGuard guard;
+  runSucceeded = true;
+}
+
+// A console event (Ctrl-C, Ctrl-Break, the window closed) before the
+// commit ends the run at once with the status Windows gives a program
+// that Ctrl-C ended, once no step of the temporary file is half done: the
+// system closes its handles, so the marked file goes and the old output
+// stays. From the commit on the run has succeeded, and the event is held.
+// It runs on a thread of its own, which the system starts for it.
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  AcquireSRWLockExclusive(&fileSteps);
+  if (runSucceeded) {
+    ReleaseSRWLockExclusive(&fileSteps);
+    return TRUE;
+  }
+  // Not ExitProcess: it would run the C runtime's exit handlers, and end
+  // the threads only after them.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  return TRUE;
+}
+
+// Installed as the C runtime starts the program, before main: never does
+// the default handler end a run, with its status.
+const bool consoleEventsHandled = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+
+// Whether an output handle takes writes. One that a shell closed (">&-"
+// under wine) still tells a type, but refuses a write of nothing as no
+// handle; one open for reading only refuses it too. A pipe that nobody
+// reads any more takes it as any handle: its writes fail later, as
+// writes.
+bool TakesWrites(HANDLE handle) {
+  DWORD written = 0;
+  if (WriteFile(handle, "", 0, &written, nullptr))
+    return true;
+  const DWORD error = GetLastError();
+  return error != ERROR_INVALID_HANDLE && error != ERROR_ACCESS_DENIED;
+}
+
+// A standard stream without a usable handle (a program started with none,
+// or with one closed or invalid) is opened on the null device, as a closed
+// descriptor is on POSIX, so that the first file opened does not take its
+// place and the messages meant for it, and the run goes on; the system is
+// told its new handle.
 void OpenMissingStandardStream(DWORD which, int fd, FILE* stream, int mode) {
-  if (IsOpenHandle(GetStdHandle(which)) && _fileno(stream) >= 0)
+  const HANDLE handle = GetStdHandle(which);
+  const bool output = (mode & _O_WRONLY) != 0;
+  if (IsOpenHandle(handle) && (!output || TakesWrites(handle)) && _fileno(stream) >= 0)
     return;
   const int nul = _open("NUL", mode);
   if (nul < 0)
@@ -96,7 +171,7 @@ void OpenMissingStandardStream(DWORD which, int fd, FILE* stream, int mode) {
     _close(nul);
   }
 #if defined(_UCRT)
-  freopen("NUL", (mode & _O_WRONLY) != 0 ? "w" : "rb", stream);
+  freopen("NUL", output ? "w" : "rb", stream);
 #else
   // The C runtime leaves a stream that had no handle at the start on no
   // descriptor, and reopens none: it is given the one just made.
@@ -106,9 +181,41 @@ void OpenMissingStandardStream(DWORD which, int fd, FILE* stream, int mode) {
   SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
 }
 
+// Whether the process runs in a console window made for it alone (a file
+// dropped on the program, a double click), which closes as the process
+// ends, with its input and its messages there. Never in a console another
+// process shares (a command prompt, a script), nor with standard input
+// redirected or the messages going elsewhere (a pipe, a file).
+bool InConsoleOfItsOwn() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1)
+    return false;
+  return IsConsole(GetStdHandle(STD_INPUT_HANDLE)) &&
+         (IsConsole(HandleOf(stdout)) || IsConsole(HandleOf(stderr)));
+}
+
+// The end of a process in a console of its own: the prompt, then what is
+// typed up to Enter (what was typed before it is dropped), or the end of
+// the console's input.
+void WaitForEnter() {
+  FILE* shown = IsConsole(HandleOf(stdout)) ? stdout : stderr;
+  const char kPrompt[] = "Press Enter to close this window.";
+  WriteMessage(shown, kPrompt, sizeof kPrompt - 1);
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  FlushConsoleInputBuffer(input);
+  wchar_t typed[64];
+  DWORD count = 0;
+  while (ReadConsoleW(input, typed, 64, &count, nullptr) && count > 0) {
+    if (wmemchr(typed, L'\r', count) != nullptr || wmemchr(typed, L'\n', count) != nullptr)
+      break;
+  }
+}
+
 }  // namespace
 
 Process_T::Process_T(int, char**) {
+  // The console events are handled from before main on.
+  assert(consoleEventsHandled);
   OpenMissingStandardStream(STD_INPUT_HANDLE, 0, stdin, _O_RDONLY | _O_BINARY);
   OpenMissingStandardStream(STD_OUTPUT_HANDLE, 1, stdout, _O_WRONLY | _O_TEXT);
   OpenMissingStandardStream(STD_ERROR_HANDLE, 2, stderr, _O_WRONLY | _O_TEXT);
@@ -117,6 +224,9 @@ Process_T::Process_T(int, char**) {
   // them. Standard output and error stay in text mode: LF is written as
   // CR LF there.
   _setmode(_fileno(stdin), _O_BINARY);
+  // Decided now, before any other process can attach to the console.
+  if (InConsoleOfItsOwn())
+    atexit(WaitForEnter);
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   for (int i = 0; wide != nullptr && i < count; ++i)
@@ -125,6 +235,14 @@ Process_T::Process_T(int, char**) {
   for (std::string& argument : arguments)
     pointers.push_back(&argument[0]);
   pointers.push_back(nullptr);
+}
+
+bool AsksForHelp(const char* argument) {
+  return strcmp(argument, "/?") == 0;
+}
+
+size_t NameStart(const std::string& path) {
+  return NameStartIn(path);
 }
 
 uint64_t RandomSeed() {
@@ -143,56 +261,17 @@ namespace {
 // Message streams whose console refused a write.
 bool consoleFailed[2];
 
-size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
-  const unsigned char lead = p[0];
-  size_t follow = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
-  if (follow == 0 || end - p <= static_cast<ptrdiff_t>(follow))
-    return 0;
-  for (size_t i = 1; i <= follow; ++i) {
-    if ((p[i] & 0xC0) != 0x80)
-      return 0;
-  }
-  return follow + 1;
-}
+// The code page of Shift-JIS.
+const UINT kShiftJis = 932;
 
-// A message as the console shows it: its UTF-8 sequences (the paths, which
-// come from the UTF-16 command line) as UTF-8, and any other bytes (names
-// of a Shift-JIS log in a report) in the console's code page.
-std::wstring ForConsole(const char* text, size_t length) {
-  std::wstring wide;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* end = p + length;
-  const UINT codePage = GetConsoleOutputCP();
-  while (p < end) {
-    const unsigned char* start = p;
-    if (*p < 0x80 || Utf8SequenceLength(p, end) > 0) {
-      while (p < end && (*p < 0x80 || Utf8SequenceLength(p, end) > 0))
-        p += *p < 0x80 ? 1 : Utf8SequenceLength(p, end);
-      wide += Wide(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
-      continue;
-    }
-    // A double-byte character's two bytes go together.
-    while (p < end && *p >= 0x80 && Utf8SequenceLength(p, end) == 0)
-      p += IsDBCSLeadByteEx(codePage, *p) && p + 1 < end ? 2 : 1;
-    const int bytes = static_cast<int>(p - start);
-    const char* run = reinterpret_cast<const char*>(start);
-    const int count = MultiByteToWideChar(codePage, 0, run, bytes, nullptr, 0);
-    std::wstring part(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(codePage, 0, run, bytes, &part[0], count);
-    wide += part;
-  }
-  return wide;
-}
-
-}  // namespace
-
-bool WriteMessage(FILE* stream, const char* text, size_t length) {
+// Writes `text` to `stream`; a console gets its characters, as read in
+// `codePage`.
+bool WriteText(FILE* stream, const char* text, size_t length, UINT codePage) {
   HANDLE handle = HandleOf(stream);
   if (!IsConsole(handle))
     return fwrite(text, 1, length, stream) == length;
   fflush(stream);
-  const std::wstring wide = ForConsole(text, length);
+  const std::wstring wide = Decoded(text, length, codePage);
   const wchar_t* at = wide.data();
   size_t left = wide.size();
   while (left > 0) {
@@ -206,6 +285,18 @@ bool WriteMessage(FILE* stream, const char* text, size_t length) {
     left -= written;
   }
   return true;
+}
+
+}  // namespace
+
+// The words and the paths (which come from the UTF-16 command line) are
+// UTF-8.
+bool WriteMessage(FILE* stream, const char* text, size_t length) {
+  return WriteText(stream, text, length, CP_UTF8);
+}
+
+bool WriteName(FILE* stream, const char* name, size_t length, bool utf8) {
+  return WriteText(stream, name, length, utf8 ? CP_UTF8 : kShiftJis);
 }
 
 bool MessagesWritten(FILE* stream) {
@@ -223,9 +314,25 @@ FileId_T IdOfHandle(HANDLE handle) {
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info))
     return id;
   id.known = true;
-  id.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  id.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  id.regular = !id.folder;
+  id.empty = id.regular && info.nFileSizeHigh == 0 && info.nFileSizeLow == 0;
   id.volume = info.dwVolumeSerialNumber;
   id.file = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  return id;
+}
+
+// A standard handle's file. One that says it is a file on a disk but
+// whose identity cannot be read (under wine, a file inherited from a
+// Linux shell) is a regular file the system does not tell.
+FileId_T IdOfStandardHandle(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  FileId_T id = IdOfHandle(handle);
+  LARGE_INTEGER size;
+  if (id.exists && !id.known && GetFileType(handle) == FILE_TYPE_DISK) {
+    id.regular = true;
+    id.empty = GetFileSizeEx(handle, &size) && size.QuadPart == 0;
+  }
   return id;
 }
 
@@ -250,14 +357,6 @@ void UnmapBlocks(void*, size_t) {}
 
 namespace {
 
-// The place of the name in `path`: after its last \ or /, or after a drive
-// "X:" that no separator follows.
-size_t NameStart(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  if (slash != std::wstring::npos)
-    return slash + 1;
-  return path.size() >= 2 && path[1] == L':' ? 2 : 0;
-}
 
 // The whole path of the file `handle` is open on, links followed.
 std::wstring FinalPath(HANDLE handle) {
@@ -275,17 +374,88 @@ std::wstring FinalPath(HANDLE handle) {
   }
 }
 
-// The security descriptor of the file at `path` (owner, group and access
-// list), to be given to the file that replaces it; empty when unknown.
-std::vector<char> SecurityOf(const std::wstring& path) {
-  const SECURITY_INFORMATION what =
+// The owner, group and access list of a file, as one self-relative
+// security descriptor; empty when they cannot be read.
+class Security_T {
+ public:
+  static Security_T OfPath(const std::wstring& path);
+  static Security_T OfHandle(HANDLE handle);
+
+  bool Known() const { return !descriptor.empty(); }
+  // REQUIRES: Known().
+  PSID Owner() const;
+  PSID Group() const;
+  // The access list's entries as bytes, in their order, and whether the
+  // list is kept from inheriting its folder's; "none" for no list at all
+  // (which lets everyone in).
+  std::string Access() const;
+  // The descriptor itself, whose access list is to be given to a file.
+  PSECURITY_DESCRIPTOR Descriptor() { return descriptor.data(); }
+
+ private:
+  static const SECURITY_INFORMATION kWhat =
       OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  std::vector<char> descriptor;
+};
+
+Security_T Security_T::OfPath(const std::wstring& path) {
+  Security_T security;
   DWORD needed = 0;
-  GetFileSecurityW(path.c_str(), what, nullptr, 0, &needed);
-  std::vector<char> security(needed);
-  if (needed == 0 || !GetFileSecurityW(path.c_str(), what, security.data(), needed, &needed))
-    security.clear();
+  GetFileSecurityW(path.c_str(), kWhat, nullptr, 0, &needed);
+  security.descriptor.resize(needed);
+  if (needed == 0 ||
+      !GetFileSecurityW(path.c_str(), kWhat, security.descriptor.data(), needed, &needed))
+    security.descriptor.clear();
   return security;
+}
+
+Security_T Security_T::OfHandle(HANDLE handle) {
+  Security_T security;
+  DWORD needed = 0;
+  GetKernelObjectSecurity(handle, kWhat, nullptr, 0, &needed);
+  security.descriptor.resize(needed);
+  if (needed == 0 ||
+      !GetKernelObjectSecurity(handle, kWhat, security.descriptor.data(), needed, &needed))
+    security.descriptor.clear();
+  return security;
+}
+
+PSID Security_T::Owner() const {
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  GetSecurityDescriptorOwner(const_cast<char*>(descriptor.data()), &owner, &defaulted);
+  return owner;
+}
+
+PSID Security_T::Group() const {
+  PSID group = nullptr;
+  BOOL defaulted = FALSE;
+  GetSecurityDescriptorGroup(const_cast<char*>(descriptor.data()), &group, &defaulted);
+  return group;
+}
+
+std::string Security_T::Access() const {
+  PSECURITY_DESCRIPTOR self = const_cast<char*>(descriptor.data());
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  if (!GetSecurityDescriptorDacl(self, &present, &dacl, &defaulted) || !present ||
+      dacl == nullptr)
+    return "none";
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(self, &control, &revision);
+  std::string access = (control & SE_DACL_PROTECTED) != 0 ? "protected:" : "inheriting:";
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace))
+      return "unreadable";
+    access.append(static_cast<const char*>(ace), static_cast<ACE_HEADER*>(ace)->AceSize);
+  }
+  return access;
+}
+
+bool SameSid(PSID a, PSID b) {
+  return a == nullptr || b == nullptr ? a == b : EqualSid(a, b) != 0;
 }
 
 // Whether the file at `path` may be written: not read-only, and opened for
@@ -309,36 +479,36 @@ bool MarkForDeletion(HANDLE handle, bool deleted) {
                                     sizeof disposition) != 0;
 }
 
-// Ends the process on no console event once the output is in place.
-BOOL WINAPI HoldEvent(DWORD) {
-  return TRUE;
-}
-
-// The new file gets the old one's attributes and security. False when the
-// old one's access list could not be given to it: the new file would be
-// open to whoever the folder lets in.
-bool CarryOverTo(HANDLE handle, const std::vector<char>& security, DWORD attributes) {
-  bool given = true;
-  if (!security.empty()) {
-    PSECURITY_DESCRIPTOR descriptor = const_cast<char*>(security.data());
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    PSID owner = nullptr, group = nullptr;
-    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
-    GetSecurityDescriptorGroup(descriptor, &group, &defaulted);
-    // Another owner is a privilege: without it the file is the user's own.
-    if (SetSecurityInfo(handle, SE_FILE_OBJECT,
-                        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
-                            DACL_SECURITY_INFORMATION,
-                        owner, group, present ? dacl : nullptr, nullptr) != ERROR_SUCCESS)
-      given = SetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                              present ? dacl : nullptr, nullptr) == ERROR_SUCCESS;
-  }
+// The new file gets what the user set on the old one: its attributes, and
+// of its owner, group and access list each one that differs from what the
+// new file got, carried over exactly (another owner is a privilege: without
+// it the file is the user's own). Then the access list is read back: false
+// when it is not the old one's, and the new file would be open to others
+// than the old one was. (Under wine the access list stands for the Linux
+// file's mode: one left as the new file got it leaves the mode as made.)
+bool CarryOverTo(HANDLE handle, Security_T* old, DWORD attributes) {
   FILE_BASIC_INFO basic = {};
   basic.FileAttributes = attributes == INVALID_FILE_ATTRIBUTES ? FILE_ATTRIBUTE_NORMAL : attributes;
   SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
-  return given;
+  if (!old->Known())
+    return true;
+  const Security_T made = Security_T::OfHandle(handle);
+  if (!made.Known())
+    return false;
+  if (!SameSid(old->Owner(), made.Owner()))
+    SetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, old->Owner(), nullptr,
+                    nullptr, nullptr);
+  if (!SameSid(old->Group(), made.Group()))
+    SetSecurityInfo(handle, SE_FILE_OBJECT, GROUP_SECURITY_INFORMATION, nullptr, old->Group(),
+                    nullptr, nullptr);
+  const std::string access = old->Access();
+  if (access == made.Access())
+    return true;
+  // The list as it stands, inherited entries and protection included: not
+  // merged anew with the folder's.
+  SetKernelObjectSecurity(handle, DACL_SECURITY_INFORMATION, old->Descriptor());
+  const Security_T given = Security_T::OfHandle(handle);
+  return given.Known() && given.Access() == access;
 }
 
 // Renames the open file `handle` over `target`.
@@ -382,7 +552,7 @@ class WindowsTemporary final : public TemporaryFile_T {
   bool replacing;       // `target` exists
   bool text;            // a line feed is written as CR LF
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-  std::vector<char> security;  // its security descriptor, or empty
+  Security_T security;  // its owner, group and access list
   std::wstring name;           // the file's own path
   HANDLE kept = INVALID_HANDLE_VALUE;  // until committed or removed
   bool marked = false;                 // `kept` is marked for deletion
@@ -393,7 +563,7 @@ WindowsTemporary::WindowsTemporary(const std::wstring& into, bool exists, bool f
     : target(into), replacing(exists), text(forText) {
   if (replacing) {
     attributes = GetFileAttributesW(target.c_str());
-    security = SecurityOf(target);
+    security = Security_T::OfPath(target);
   }
 }
 
@@ -403,22 +573,33 @@ WindowsTemporary::~WindowsTemporary() {
 }
 
 bool WindowsTemporary::Make(const std::wstring& stem) {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-    wchar_t suffix[8];
-    swprintf(suffix, 8, L".%06x", static_cast<unsigned>(RandomSeed() & 0xFFFFFF));
-    name = stem + suffix;
-    handle = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER, 0,
-                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+  {
+    // Made and marked as one step, which a console event does not cut.
+    StepGuard guard;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+      wchar_t suffix[8];
+      swprintf(suffix, 8, L".%06x", static_cast<unsigned>(RandomSeed() & 0xFFFFFF));
+      name = stem + suffix;
+      handle = CreateFileW(name.c_str(),
+                           GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC | WRITE_OWNER, 0,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+        return false;
+    }
+    if (handle == INVALID_HANDLE_VALUE)
       return false;
+    kept = handle;
+    // Deleted with its last handle from now on, however the process ends.
+    marked = MarkForDeletion(kept, true);
+    if (!marked) {
+      CloseHandle(kept);
+      kept = INVALID_HANDLE_VALUE;
+      DeleteFileW(name.c_str());
+      return false;
+    }
   }
-  if (handle == INVALID_HANDLE_VALUE)
-    return false;
-  kept = handle;
-  // Deleted with its last handle from now on, however the process ends.
-  marked = MarkForDeletion(kept, true);
-  if (marked && OpenStream())
+  if (OpenStream())
     return true;
   Remove();
   return false;
@@ -447,7 +628,7 @@ bool WindowsTemporary::OpenStream() {
 
 bool WindowsTemporary::CarryOver() {
   assert(file != nullptr);
-  return !replacing || CarryOverTo(kept, security, attributes);
+  return !replacing || CarryOverTo(kept, &security, attributes);
 }
 
 bool WindowsTemporary::Close() {
@@ -457,8 +638,11 @@ bool WindowsTemporary::Close() {
   return closed;
 }
 
+// Unmarked, renamed and the events held as one step, which a console event
+// does not cut: an event ends the run before it or is held after it.
 bool WindowsTemporary::Commit() {
   assert(kept != INVALID_HANDLE_VALUE && file == nullptr);
+  StepGuard guard;
   if (!MarkForDeletion(kept, false))
     return false;
   marked = false;
@@ -466,7 +650,7 @@ bool WindowsTemporary::Commit() {
     marked = MarkForDeletion(kept, true);
     return false;
   }
-  SetConsoleCtrlHandler(HoldEvent, TRUE);
+  runSucceeded = true;
   CloseHandle(kept);
   kept = INVALID_HANDLE_VALUE;
   return true;
@@ -477,8 +661,9 @@ void WindowsTemporary::Remove() {
     Close();
   if (kept == INVALID_HANDLE_VALUE)
     return;
-  // Closing the marked file deletes it; one whose mark could not be set is
-  // deleted by its name.
+  // Closing the marked file deletes it; one whose mark could not be set
+  // back after a failed rename is deleted by its name.
+  StepGuard guard;
   CloseHandle(kept);
   kept = INVALID_HANDLE_VALUE;
   if (!marked)
@@ -488,8 +673,8 @@ void WindowsTemporary::Remove() {
 class WindowsFileSystem final : public FileSystem_T {
  public:
   FileId_T IdOfPath(const char* path) override;
-  FileId_T IdOfStandardInput() override { return IdOfHandle(GetStdHandle(STD_INPUT_HANDLE)); }
-  FileId_T IdOfStandardOutput() override { return IdOfHandle(GetStdHandle(STD_OUTPUT_HANDLE)); }
+  FileId_T IdOfStandardInput() override { return IdOfStandardHandle(STD_INPUT_HANDLE); }
+  FileId_T IdOfStandardOutput() override { return IdOfStandardHandle(STD_OUTPUT_HANDLE); }
   bool NamesStandardOutput(const char* path) override { return strcmp(path, "-") == 0; }
 
   bool FollowLinks(const char* path, std::string* end) override;
@@ -511,7 +696,7 @@ class WindowsFileSystem final : public FileSystem_T {
   FILE* OpenToRead(const char* path) override { return _wfopen(Wide(path).c_str(), L"rb"); }
   FILE* OpenOutputToRead(const char* path, bool* regular) override;
 
-  void HoldEndingSignals() override { SetConsoleCtrlHandler(HoldEvent, TRUE); }
+  void HoldEndingSignals() override { HoldEvents(); }
   // The system deletes the temporary file when the process ends.
   void RemovePending() override {}
 };
@@ -539,12 +724,38 @@ bool WindowsFileSystem::FollowLinks(const char* path, std::string* end) {
   return true;
 }
 
-// A name of a component holds at most 255 UTF-16 units.
+// A name of a component holds at most 255 UTF-16 units; a file system
+// reached through another system (a Linux one under wine, a share) may
+// count 255 bytes of UTF-8 instead.
 const size_t kMostName = 255;
+
+// The longest start of `name`, in whole characters, that leaves `room`
+// more units and bytes within kMostName of either count, so that a name
+// made of it and the rest fits wherever a name of kMostName units or bytes
+// does.
+std::wstring NameCut(const std::wstring& name, size_t room) {
+  size_t units = 0;
+  size_t bytes = 0;
+  size_t at = 0;
+  while (at < name.size()) {
+    const wchar_t c = name[at];
+    const bool pair = IS_HIGH_SURROGATE(c) && at + 1 < name.size() &&
+                      IS_LOW_SURROGATE(name[at + 1]);
+    const size_t width = pair ? 2 : 1;
+    // A lone surrogate is written as U+FFFD, three bytes.
+    const size_t utf8 = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    if (units + width + room > kMostName || bytes + utf8 + room > kMostName)
+      break;
+    units += width;
+    bytes += utf8;
+    at += width;
+  }
+  return name.substr(0, at);
+}
 
 bool WindowsFileSystem::NameFits(const std::string& path) {
   const std::wstring wide = Wide(path);
-  const size_t units = wide.size() - NameStart(wide);
+  const size_t units = wide.size() - NameStartIn(wide);
   return units > 0 && units <= kMostName;
 }
 
@@ -558,13 +769,12 @@ std::unique_ptr<WritableFile_T> WindowsFileSystem::OpenDirect(const char* path, 
 std::unique_ptr<TemporaryFile_T> WindowsFileSystem::NewTemporary(const std::string& target,
                                                                  bool replacing, bool text) {
   const std::wstring wide = Wide(target);
-  const size_t nameStart = NameStart(wide);
+  const size_t nameStart = NameStartIn(wide);
   const std::wstring name = wide.substr(nameStart);
   // A hidden name beside the target, ".NAME.XXXXXX"; the target's own name
-  // is cut so that a long one still leaves room for the rest.
-  const size_t kept = name.size() < kMostName - 8 ? name.size() : kMostName - 8;
+  // is cut so that a long one still leaves room for the other 8 units.
   std::unique_ptr<WindowsTemporary> made(new WindowsTemporary(wide, replacing, text));
-  if (!made->Make(wide.substr(0, nameStart) + L"." + name.substr(0, kept)))
+  if (!made->Make(wide.substr(0, nameStart) + L"." + NameCut(name, 8)))
     return nullptr;
   return made;
 }
@@ -631,7 +841,7 @@ std::unique_ptr<ScratchFile_T> WindowsFileSystem::NewScratch(const char* output)
   std::wstring folder;
   if (!NamesStandardOutput(output) && (!id.exists || id.regular)) {
     const std::wstring wide = Wide(output);
-    folder = wide.substr(0, NameStart(wide));
+    folder = wide.substr(0, NameStartIn(wide));
     if (folder.empty())
       folder = L".\\";
   } else {
@@ -661,11 +871,15 @@ FILE* WindowsFileSystem::OpenOutputToRead(const char* path, bool* regular) {
     return _wfopen(Wide(path).c_str(), L"rb");
   }
   // Standard output may be open for writing only: the file is opened anew
-  // from its handle to be read.
+  // from its handle to be read. One that cannot be (a file the system does
+  // not tell) is read only when there is nothing to read.
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (!IdOfHandle(out).regular)
+  const FileId_T id = IdOfStandardOutput();
+  if (!id.regular)
     return nullptr;
   *regular = true;
+  if (!id.known)
+    return id.empty ? _wfopen(L"NUL", L"rb") : nullptr;
   HANDLE reading = ReOpenFile(out, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
   if (reading == INVALID_HANDLE_VALUE)
     return nullptr;

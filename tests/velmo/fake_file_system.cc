@@ -145,6 +145,10 @@ void FakeFileSystem_T::AddDevice(const std::string& path, bool mayBlock) {
   Add(path, kDevice)->mayBlock = mayBlock;
 }
 
+void FakeFileSystem_T::AddFolder(const std::string& path) {
+  Add(path, kFolder);
+}
+
 void FakeFileSystem_T::AddDescriptor(int number, const std::string& path) {
   assert(!path.empty() && path[0] == '/');
   Add(DescriptorPath(number), kDescriptor)->target = path;
@@ -228,7 +232,9 @@ FileId_T FakeFileSystem_T::IdOf(const Entry* entry) const {
     return id;
   id.exists = true;
   id.known = true;
-  id.regular = entry->kind != kDevice;
+  id.regular = entry->kind != kDevice && entry->kind != kFolder;
+  id.folder = entry->kind == kFolder;
+  id.empty = id.regular && entry->bytes.empty();
   id.mayBlock = entry->mayBlock;
   id.volume = 1;
   id.file = entry->number;
@@ -242,24 +248,28 @@ FileId_T FakeFileSystem_T::IdOfPath(const char* path) {
 
 // A pipe, unless it is a file of the folder: not regular, told apart from
 // every file.
-FileId_T FakeFileSystem_T::IdOfStandardInput() {
-  if (!standardInput.empty())
-    return IdOfPath(standardInput.c_str());
+FileId_T FakeFileSystem_T::IdOfStandard(const std::string& path, uint64_t number) {
+  if (!path.empty()) {
+    FileId_T id = IdOfPath(path.c_str());
+    if (unidentified) {
+      id.known = false;
+      id.volume = id.file = 0;
+    }
+    return id;
+  }
   FileId_T pipe;
   pipe.exists = pipe.known = pipe.mayBlock = true;
   pipe.volume = 2;
-  pipe.file = 0;
+  pipe.file = number;
   return pipe;
 }
 
+FileId_T FakeFileSystem_T::IdOfStandardInput() {
+  return IdOfStandard(standardInput, 0);
+}
+
 FileId_T FakeFileSystem_T::IdOfStandardOutput() {
-  if (!standardOutput.empty())
-    return IdOfPath(standardOutput.c_str());
-  FileId_T pipe;
-  pipe.exists = pipe.known = pipe.mayBlock = true;
-  pipe.volume = 2;
-  pipe.file = 1;
-  return pipe;
+  return IdOfStandard(standardOutput, 1);
 }
 
 bool FakeFileSystem_T::NamesStandardOutput(const char* path) {
@@ -310,7 +320,8 @@ std::unique_ptr<WritableFile_T> FakeFileSystem_T::OpenStandardOutput(bool) {
 std::unique_ptr<WritableFile_T> FakeFileSystem_T::OpenDirect(const char* path, bool) {
   std::string end;
   Entry* entry = Find(path, &end);
-  if (Did(kOpenDirect, std::string("open ") + path) || entry == nullptr)
+  if (Did(kOpenDirect, std::string("open ") + path) || entry == nullptr ||
+      entry->kind == kFolder)
     return nullptr;
   return std::unique_ptr<WritableFile_T>(new File(this, &entry->bytes));
 }
@@ -337,7 +348,7 @@ FILE* FakeFileSystem_T::OpenToRead(const char* path) {
   std::string end;
   Entry* entry = Find(path, &end);
   steps.push_back(std::string("open ") + path);
-  if (entry == nullptr || entry->unreadable)
+  if (entry == nullptr || entry->unreadable || entry->kind == kFolder)
     return nullptr;
   return ReadStream(entry->bytes, entry->readFails);
 }
@@ -346,11 +357,14 @@ FILE* FakeFileSystem_T::OpenOutputToRead(const char* path, bool* regular) {
   const std::string named = NamesStandardOutput(path) ? standardOutput : std::string(path);
   std::string end;
   Entry* entry = named.empty() ? nullptr : Find(named, &end);
-  *regular = entry != nullptr && entry->kind != kDevice;
+  *regular = entry != nullptr && entry->kind != kDevice && entry->kind != kFolder;
   if (!*regular)
     return nullptr;
   if (Did(kOpenGuard, "open guard " + named) || entry->unreadable)
     return nullptr;
+  // A file the system does not tell cannot be opened anew to be read.
+  if (unidentified && NamesStandardOutput(path))
+    return entry->bytes.empty() ? ReadStream("", false) : nullptr;
   return ReadStream(entry->bytes, entry->readFails || failing.count(kReadGuard) > 0);
 }
 

@@ -12,8 +12,8 @@
 // kMostReadBytes.
 //
 // Paths are texts as given: "a/b.csv" is the file b.csv in the folder
-// "a/", "b.csv" one in the current folder; folders are not held, and any
-// folder takes new files unless kMakeTemporary fails. "-" and "/dev/stdout"
+// "a/", "b.csv" one in the current folder; folders are held only as names
+// (AddFolder), and any folder takes new files unless kMakeTemporary fails. "-" and "/dev/stdout"
 // spell standard output.
 //
 //   FakeFileSystem_T files;
@@ -70,6 +70,8 @@ class FakeFileSystem_T : public velmo::sys::FileSystem_T {
   // A file that is no regular file (a device, a FIFO, a terminal): written
   // directly, what is written kept as its contents. `mayBlock` as FileId_T.
   void AddDevice(const std::string& path, bool mayBlock = false);
+  // A folder: neither read nor written.
+  void AddFolder(const std::string& path);
   // The descriptor /dev/fd/`number`, open on the file at `path`, a whole
   // path (a link to it, as the system shows one).
   void AddDescriptor(int number, const std::string& path);
@@ -88,6 +90,10 @@ class FakeFileSystem_T : public velmo::sys::FileSystem_T {
   // ">> path" give): written at its end. Both are pipes by default.
   void SetStandardInput(const std::string& path) { standardInput = path; }
   void SetStandardOutput(const std::string& path) { standardOutput = path; }
+  // Standard input and output, when they are files, do not tell which
+  // (FileId_T::known false, as handles inherited under wine): the file
+  // standard output is on is read only when it is empty.
+  void SetStandardStreamsUnidentified() { unidentified = true; }
 
   // Every `step` from now on fails.
   void Fail(Step step) { failing.insert(step); }
@@ -136,7 +142,7 @@ class FakeFileSystem_T : public velmo::sys::FileSystem_T {
   class File;
   class Temporary;
 
-  enum Kind { kRegular, kLink, kDevice, kDescriptor };
+  enum Kind { kRegular, kLink, kDevice, kDescriptor, kFolder };
 
   struct Entry {
     Kind kind = kRegular;
@@ -157,6 +163,9 @@ class FakeFileSystem_T : public velmo::sys::FileSystem_T {
   // path they end at, `*loop` whether they go round instead.
   Entry* Find(const std::string& path, std::string* end, bool* loop = nullptr);
   velmo::sys::FileId_T IdOf(const Entry* entry) const;
+  // The file of standard input or output open on `path` ("": a pipe whose
+  // identity is `number`).
+  velmo::sys::FileId_T IdOfStandard(const std::string& path, uint64_t number);
   // A stream holding `bytes` to read, or one whose reads fail.
   static FILE* ReadStream(const std::string& bytes, bool fails);
 
@@ -167,6 +176,7 @@ class FakeFileSystem_T : public velmo::sys::FileSystem_T {
   std::string standardInput;   // "" for a pipe
   std::string standardOutput;  // "" for a pipe
   std::string pipedOutput;
+  bool unidentified = false;
   size_t mostNameBytes = 255;
   uint64_t nextNumber = 1;
   int temporaries = 0;

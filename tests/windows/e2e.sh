@@ -1,30 +1,42 @@
 #!/usr/bin/env bash
 # End-to-end tests of the Windows build's own promises, run under wine:
 # the output replaced only by a finished run (a failed or a stopped run
-# leaves the old one and no temporary file), NUL and "-", paths with
-# backslashes and drive letters, names whose Shift-JIS second byte is 0x5C,
-# names beyond ASCII in a Japanese and in a Western code page (on the
-# command line, in messages to a file and to a console), the same file by
-# identity, a read-only output refused, a run started without standard
-# handles.
+# leaves the old one and no temporary file; Ctrl-C ends it with
+# STATUS_CONTROL_C_EXIT), the mode of a replaced file,
+# NUL and "-", a closed standard output, standard handles that wine cannot
+# identify, paths with backslashes and drive letters, names whose
+# Shift-JIS second byte is 0x5C, names beyond ASCII in a Japanese and in a
+# Western code page (on the command line, in messages to a file and to a
+# console, a Shift-JIS name in a report), long Japanese names, the same
+# file by identity, a read-only output refused, /?, the one-path form
+# (through cmd /c and started without standard handles), and the prompt
+# of a console of its own.
 #
-#   tests/windows/e2e.sh WINDOWS_EXE [WITHOUT_HANDLES_EXE]
+#   tests/windows/e2e.sh WINDOWS_EXE [LAUNCH_EXE]
 #
-# WITHOUT_HANDLES_EXE (tests/without_handles.exe of the Windows build with
-# its tests, beside the program by default) starts a program with none.
-# Either program missing is an error (exit 2) before any case runs.
+# LAUNCH_EXE (tests/launch.exe of the Windows build with its tests, beside
+# the program by default) starts a program with no standard handles, or in
+# a console of its own. Either program missing is an error (exit 2) before
+# any case runs.
 set -uo pipefail
 [ $# -ge 1 ] && [ $# -le 2 ] ||
-  { echo "usage: tests/windows/e2e.sh WINDOWS_EXE [WITHOUT_HANDLES_EXE]" >&2; exit 2; }
+  { echo "usage: tests/windows/e2e.sh WINDOWS_EXE [LAUNCH_EXE]" >&2; exit 2; }
 [ -f "$1" ] || { echo "tests/windows/e2e.sh: no such program: $1" >&2; exit 2; }
 exe=$(realpath "$1")
-launcher=${2:-$(dirname "$exe")/tests/without_handles.exe}
+launcher=${2:-$(dirname "$exe")/tests/launch.exe}
 [ -f "$launcher" ] || { echo "tests/windows/e2e.sh: no such program: $launcher" >&2; exit 2; }
 launcher=$(realpath "$launcher")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 : "${WINE:=wine}"
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wine-prefix} WINEDEBUG=-all
 "$WINE" "$exe" --version > /dev/null 2>&1 || true
+# A console of its own needs a window, which wine's null display driver
+# gives without an X server; the first one started in the prefix readies it.
+"$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f > /dev/null 2>&1
+"$WINE" "$launcher" --own-console cmd /c exit > /dev/null 2>&1 || true
+# cmd finds the program by its folder.
+WINEPATH=$(winepath -w "$(dirname "$exe")" 2> /dev/null)
+export WINEPATH
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -58,6 +70,15 @@ tav() {
   out=${out%x}
   err=$(cat "$scratch/err.txt"; echo x)
   err=${err%x}
+}
+
+# The same through cmd /c, as a command prompt starts it: the words given
+# make its command line. Standard error is kept with standard output.
+tav_cmd() {
+  "$WINE" cmd /c "$(basename "$exe") $*" > "$scratch/out.txt" 2>&1 < /dev/null
+  status=$?
+  out=$(cat "$scratch/out.txt"; echo x)
+  out=${out%x}
 }
 
 expect_status() { [ "$status" -eq "$1" ] || fail "exit status $status, not $1"; }
@@ -113,7 +134,7 @@ slow=$(slow_board)
 # out.csv, or a new file named after a drive letter with no separator,
 # whose temporary file lies beside it.
 for run in "KILL out.csv out.csv" "INT out.csv out.csv" "TERM out.csv out.csv" \
-           "TERM Z:new.csv new.csv"; do
+           "TERM Z:new.csv new.csv" "INT Z:new.csv new.csv"; do
   read -r stop spelling name <<< "$run"
   fresh "a run stopped by SIG$stop writing $spelling leaves the old output and no temporary file" \
         "stopped-$stop-$name"
@@ -128,17 +149,45 @@ for run in "KILL out.csv out.csv" "INT out.csv out.csv" "TERM out.csv out.csv" \
   # wine runs the Windows program in its own process.
   kill "-$stop" "$runner"
   wait "$runner" 2> /dev/null
+  status=$?
   sleep 0.5
+  # Ctrl-C (SIGINT under wine) ends it as Windows ends a program by Ctrl-C:
+  # STATUS_CONTROL_C_EXIT, 0xC000013A, of which a Linux parent sees 0x3A.
+  [ "$stop" = INT ] && expect_status 58
   expect_file out.csv "$old"
   expect_only in.csv out.csv
 done
 
 fresh "a run without standard handles converts, its messages going nowhere" handles
-"$WINE" "$launcher" "$exe" in.csv out.csv > /dev/null 2>&1
+"$WINE" "$launcher" --no-handles "$exe" in.csv out.csv > /dev/null 2>&1
 status=$?
 expect_status 0
 expect_file out.csv "$listing"
 expect_only in.csv out.csv
+
+fresh "a closed standard output is opened on NUL, and the run converts" closed
+"$WINE" "$exe" in.csv out.csv >&- 2> /dev/null
+status=$?
+expect_status 0
+expect_file out.csv "$listing"
+expect_only in.csv out.csv
+
+# The mode of the Linux file stands for its access list under wine: one the
+# new file gets anyway is kept as it is, and no mode gives others more.
+for mode in 644 600 640; do
+  fresh "a replaced file with mode $mode keeps its rights" "mode-$mode"
+  chmod "$mode" out.csv
+  tav in.csv out.csv
+  expect_status 0
+  expect_file out.csv "$listing"
+  given=$(stat -c %a out.csv)
+  if [ "$mode" = 644 ]; then
+    [ "$given" = 644 ] || fail "mode $given"
+  else
+    [ $((8#$given & 8#607)) -eq $((8#600)) ] || fail "mode $given"
+  fi
+  expect_only in.csv out.csv
+done
 
 fresh "NUL and - are written directly" devices
 tav in.csv NUL
@@ -170,16 +219,31 @@ for spelling in 'IN.CSV' '.\in.csv'; do
   expect_status 2
   [ "$out" = "${banner}same file error.(file=$spelling)"$'\r\n' ] || fail "messages: $out"
 done
-stdin=in.csv tav - in.csv
-expect_status 2
-# Wine tells nothing of a standard input inherited from Linux (the run above
-# is refused as a netlist log): here cmd opens it.
-WINEPATH=$(winepath -w "$(dirname "$exe")" 2> /dev/null) \
-  "$WINE" cmd /c "$(basename "$exe") - in.csv < in.csv" > "$scratch/out.txt" 2>&1
+# Wine tells nothing of which file a standard handle inherited from Linux
+# is: such a file cannot be told from the output (unless one of them is
+# empty), nor checked for a netlist log, and is refused as a file that
+# cannot be checked. Through cmd, which opens them, they are known.
+for run in "- in.csv" "- out.csv"; do
+  stdin=in.csv tav $run
+  expect_status 2
+  [ "$out" = "${banner}file open error.(file=${run#- })"$'\r\n' ] || fail "messages: $out"
+done
+printf '%s' "$small" > log.csv
+"$WINE" "$exe" in.csv - >> log.csv 2> "$scratch/err.txt"
 status=$?
 expect_status 2
-expect_file "$scratch/out.txt" "${banner}same file error.(file=in.csv)"$'\r\n'
+expect_file "$scratch/err.txt" "${banner}file open error.(file=-)"$'\r\n'
+expect_file log.csv "$small"
+tav_cmd "- in.csv < in.csv"
+expect_status 2
+[ "$out" = "${banner}same file error.(file=in.csv)"$'\r\n' ] || fail "messages: $out"
+tav_cmd "in.csv - >> log.csv"
+expect_status 2
+[ "$out" = "${banner}netlist log overwrite error.(file=-)"$'\r\n' ] || fail "messages: $out"
 expect_file in.csv "$small"
+expect_file log.csv "$small"
+expect_file out.csv "$old"
+rm log.csv
 
 fresh "a read-only output is refused" readonly
 chmod 444 out.csv
@@ -198,12 +262,100 @@ for lang in ja_JP.UTF-8 en_US.UTF-8; do
   expect_status 0
   [ "$out" = "${banner}convert 回路図.csv -> 表\\Größe.csv"$'\r\n' ] || fail "messages: $out"
   expect_file 表/Größe.csv "$listing"
-  # On a console the paths read as typed: the console gets characters.
-  console=$(LANG=$lang LC_ALL=$lang script -qec "'$WINE' '$exe' 回路図.csv 表/Größe.csv" /dev/null |
-            tr -d '\r')
+  # On a console the paths read as typed: the console gets characters. A
+  # name in a report reads as the run read it, Shift-JIS whatever the
+  # console's code page: 眩い is E1 BF 82 A2, which is UTF-8 too. (Through
+  # cmd: a console that a Linux terminal gives the program alone would
+  # ask for Enter. The console's own escapes are dropped.)
+  printf '#node,N1\n#con,U1,1\n#list,\xe1\xbf\x82\xa2\n' > sjis.csv
+  console=$(LANG=$lang LC_ALL=$lang script -qec \
+            "'$WINE' cmd /c tavrin_csv.exe 回路図.csv 表/Größe.csv; '$WINE' cmd /c tavrin_csv.exe sjis.csv NUL" \
+            /dev/null < /dev/null | tr -d '\r' | sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g')
   [[ "$console" == *"convert 回路図.csv -> 表/Größe.csv"* ]] || fail "console: $console"
-  expect_only in.csv out.csv 回路図.csv 表
+  [[ "$console" == *"SEL_DATA=眩い"* ]] || fail "console: $console"
+  expect_only in.csv out.csv sjis.csv 回路図.csv 表
 done
+
+# A name the Linux build writes: 250 to 253 bytes, so that the temporary
+# file's name must be cut by bytes, not by UTF-16 units.
+for count in 82 83; do
+  fresh "a name of $count × 回 and .csv" "long-$count"
+  long=$(for ((i = 0; i < count; i++)); do printf '回'; done).csv
+  tav in.csv "$long"
+  expect_status 0
+  expect_file "$long" "$listing"
+  expect_only in.csv out.csv "$long"
+done
+
+fresh "/? asks for help" help
+tav /?
+expect_status 0
+[[ "$out" == $'use:tavrin_csv in.csv out.csv\r\nex :tavrin_csv tavrin.csv conlist.csv\r\n'* ]] ||
+  fail "help: $out"
+[[ "$out" == *"--help"* ]] || fail "help: $out"
+expect_only in.csv out.csv
+
+# One path: the output beside the input, started from a command prompt and
+# without standard handles; a netlist log beside it is refused.
+fresh "one path through cmd /c" one-path-cmd
+mv in.csv board.csv
+tav_cmd board.csv
+expect_status 0
+[ "$out" = "${banner}convert board.csv -> board.list.csv"$'\r\n' ] || fail "messages: $out"
+# The name begins after the last backslash: a folder's dot is no extension.
+mkdir v1.2
+cp board.csv v1.2/board
+tav_cmd --format pins 'v1.2\board'
+expect_status 0
+[ "$out" = "${banner}convert v1.2\board -> v1.2\board.pins.csv"$'\r\n' ] || fail "messages: $out"
+expect_file board.list.csv "$listing"
+expect_file v1.2/board.pins.csv $'request,part,pin,net\r\n3,U1,1,N1\r\n3,U2,3,N1\r\n'
+cp board.csv board.list.csv
+tav_cmd board.csv
+expect_status 2
+[ "$out" = "${banner}netlist log overwrite error.(file=board.list.csv)"$'\r\n' ] ||
+  fail "messages: $out"
+expect_file board.list.csv "$small"
+expect_only board.csv board.list.csv out.csv v1.2
+
+fresh "one path without standard handles" one-path-handles
+mv in.csv board.csv
+"$WINE" "$launcher" --no-handles "$exe" board.csv > /dev/null 2>&1
+status=$?
+expect_status 0
+expect_file board.list.csv "$listing"
+expect_only board.csv board.list.csv out.csv
+
+# A console made for the program alone (a file dropped on it): it ends by
+# asking for Enter and waits for it, so that its window can be read; never
+# in a console that cmd shares, nor with standard input redirected.
+prompt="Press Enter to close this window."
+fresh "in a console of its own the run waits for Enter" own-console
+mv in.csv board.csv
+"$WINE" "$launcher" --own-console "$exe" board.csv > "$scratch/out.txt" 2> /dev/null
+status=$?
+shown=$(tr -d '\r' < "$scratch/out.txt")
+expect_status 0
+[ "$shown" = $'waited:\nCSV(netlist log) -> CSV(connect list) converter Ver 1.00\n\nconvert board.csv -> board.list.csv\n'"$prompt" ] ||
+  fail "window: $shown"
+expect_file board.list.csv "$listing"
+"$WINE" "$launcher" --own-console "$exe" > "$scratch/out.txt" 2> /dev/null
+status=$?
+shown=$(tr -d '\r' < "$scratch/out.txt")
+expect_status 1
+[[ "$shown" == "waited:"*$'use:tavrin_csv in.csv out.csv\nex :tavrin_csv tavrin.csv conlist.csv\n'"$prompt" ]] ||
+  fail "window: $shown"
+for start in "cmd /c tavrin_csv.exe board.csv" "--input board.csv $exe board.csv"; do
+  rm -f board.list.csv
+  # shellcheck disable=SC2086
+  "$WINE" "$launcher" --own-console $start > "$scratch/out.txt" 2> /dev/null
+  status=$?
+  shown=$(tr -d '\r' < "$scratch/out.txt")
+  expect_status 0
+  [ "$shown" = "ended by itself" ] || fail "${start%% *}: window: $shown"
+  expect_file board.list.csv "$listing"
+done
+expect_only board.csv board.list.csv out.csv
 
 [ "$failures" -eq 0 ] && echo "windows end-to-end: all cases passed"
 exit $((failures > 0))
