@@ -305,13 +305,17 @@ void MEM_FP::Merge(const Keyed_T* sorted, size_t sortedCount, std::vector<void*>
 
 // Whether every element comes before the next (no two are equal).
 bool MEM_FP::InStrictOrder() const {
-  bool (*before)(const void*, const void*) = names ? ElementNamesBefore : nullptr;
   for (MemNode_T* at = head; at != NONE && at->next != NONE; at = at->next) {
-    if (!KeyedBefore(Keyed_T{KeyOf(at->data), at->data},
-                     Keyed_T{KeyOf(at->next->data), at->next->data}, before))
+    if (!Before(at->data, at->next->data))
       return false;
   }
   return true;
+}
+
+// Whether element `a` comes before element `b` in the list's ordering.
+bool MEM_FP::Before(void* a, void* b) const {
+  bool (*before)(const void*, const void*) = names ? ElementNamesBefore : nullptr;
+  return KeyedBefore(Keyed_T{KeyOf(a), a}, Keyed_T{KeyOf(b), b}, before);
 }
 
 void MEM_FP::Delete() {

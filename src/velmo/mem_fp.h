@@ -119,6 +119,12 @@ class MEM_FP {
   // current. Returns the element. The list is in arrival order from here on
   // until Sort().
   void* Append();
+  // Stores key->data right before `next`, a node of this list (NONE: after
+  // the tail), without comparing: for an owner that has found the place on
+  // a walk of its own. The new node is current; returns the element. The
+  // list stays in order. REQUIRES: the list is in order, and the element
+  // sorts after the one before `next` and before next's own (no equal one).
+  void* InsertBefore(MemNode_T* next);
   // Puts the list in ascending order in one step: the elements appended
   // since it was last in order are sorted apart and merged into those
   // before them, the nodes keeping their places and taking the elements in
@@ -156,6 +162,7 @@ class MEM_FP {
   void Merge(const Keyed_T* sorted, size_t sortedCount, std::vector<void*>* order);
   uint64_t KeyOf(void* element) const;
   bool InStrictOrder() const;
+  bool Before(void* a, void* b) const;
   void LinkAfter(MemNode_T* node);
   void LinkBefore(MemNode_T* node);
   void Unlink();
@@ -205,6 +212,33 @@ inline void* MEM_FP::Append() {
     tail->next = node;
   }
   tail = node;
+  cursor = node;
+  ++count;
+  return element;
+}
+
+inline void* MEM_FP::InsertBefore(MemNode_T* next) {
+  assert(ordered);
+  // A list whose index would need the key's name: the index goes, and the
+  // next search builds it again.
+  if (index != nullptr)
+    DropIndex();
+  void* element = key->data;
+  MemNode_T* previous = next == NONE ? tail : next->prev;
+  assert(previous == NONE || Before(previous->data, element));
+  assert(next == NONE || Before(element, next->data));
+  MemNode_T* node = static_cast<MemNode_T*>(PoolAlloc(sizeof(MemNode_T)));
+  node->prev = previous;
+  node->next = next;
+  node->data = element;
+  if (previous == NONE)
+    head = node;
+  else
+    previous->next = node;
+  if (next == NONE)
+    tail = node;
+  else
+    next->prev = node;
   cursor = node;
   ++count;
   return element;
