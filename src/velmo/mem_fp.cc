@@ -17,14 +17,14 @@ namespace velmo {
 namespace {
 
 // The functions every constructor puts in the storage and element slots.
-// Nodes are small and many: they come from the pool.
-void* AllocNode(int32_t bytes) {
-  return PoolAlloc(static_cast<size_t>(bytes));
+// Nodes are small and many: they come from the pool the key names.
+void* AllocNode(MemHeader_T* key, int32_t bytes) {
+  return key->pool->Alloc(static_cast<size_t>(bytes));
 }
 
-void FreeNode(void* storage) {
+void FreeNode(MemHeader_T* key, void* storage) {
   if (storage != NONE)
-    PoolFree(storage, sizeof(MemNode_T));
+    key->pool->Free(storage, sizeof(MemNode_T));
 }
 
 void* TakeData(MemHeader_T* key) {
@@ -44,7 +44,9 @@ bool ElementNamesBefore(const void* a, const void* b) {
 // walk from the cursor is the cheaper up to 4 to 8 nodes, the index beyond.
 const int32_t MEM_FP::kIndexThreshold = 8;
 
-MemHeader_T::MemHeader_T() : data(NONE), name(nullptr), number(0) {}
+MemHeader_T::MemHeader_T() : MemHeader_T(&sharedPool) {}
+
+MemHeader_T::MemHeader_T(Pool_T* storage) : data(NONE), name(nullptr), number(0), pool(storage) {}
 
 int CompareName(MemHeader_T* key, void* element) {
   const int order = CompareNames(NameOf(element)->Get(), key->name);
@@ -130,7 +132,7 @@ bool MEM_FP::UseIndex() {
       (indexing == kIndexLong && count < kIndexThreshold))
     return false;
   if (index == nullptr) {
-    index = new MemIndex_T(names, compare);
+    index = New<MemIndex_T>(*key->pool, key->pool, names, compare);
     index->Build(head);
   }
   return true;
@@ -138,7 +140,8 @@ bool MEM_FP::UseIndex() {
 
 void MEM_FP::DropIndex() {
   if (ordered) {
-    delete index;
+    if (index != nullptr)
+      velmo::Delete(*key->pool, index);
     index = nullptr;
   }
 }
@@ -347,7 +350,7 @@ void MEM_FP::Clear() {
   MemNode_T* node = head;
   while (node != NONE) {
     MemNode_T* following = node->next;
-    PoolFree(node, sizeof(MemNode_T));
+    key->pool->Free(node, sizeof(MemNode_T));
     node = following;
   }
   head = NONE;
@@ -359,7 +362,7 @@ void MEM_FP::Clear() {
 }
 
 MemNode_T* MEM_FP::NewNode() {
-  MemNode_T* node = static_cast<MemNode_T*>(allocNode(static_cast<int32_t>(sizeof(MemNode_T))));
+  MemNode_T* node = static_cast<MemNode_T*>(allocNode(key, static_cast<int32_t>(sizeof(MemNode_T))));
   node->prev = NONE;
   node->next = NONE;
   node->data = NONE;
@@ -416,7 +419,7 @@ void MEM_FP::Unlink() {
     successor->prev = predecessor;
   else
     tail = predecessor;
-  freeNode(node);
+  freeNode(key, node);
   --count;
   if (successor != NONE)
     cursor = successor;

@@ -12,7 +12,9 @@
 //
 // Every list of one owner shares that owner's MemHeader_T. Callers set the
 // key's `name` (or `number`) before Find and Insert and its `data` before
-// Insert and Append; the list reads the key only while a call runs.
+// Insert and Append; the list reads the key only while a call runs. The key
+// also names the owner's pool, from which every list sharing it takes its
+// nodes and its index (the shared pool unless the owner holds one).
 //
 // A walk: First(); then, while Node() is not NONE, read Data() and Next().
 // A walk nested in a walk of the same list saves Node() and puts it back with
@@ -45,7 +47,12 @@ struct MemHeader_T {
   void* data;        // element that the next Insert or Append stores
   const char* name;  // text the name ordering searches for (borrowed)
   int32_t number;    // value the number ordering searches for
+  Pool_T* pool;      // the storage of the lists' nodes and indexes; it
+                     // outlives the lists (not owned)
+  // A key whose lists take their storage from the shared pool.
   MemHeader_T();
+  // A key whose lists take their storage from `pool`.
+  explicit MemHeader_T(Pool_T* pool);
 };
 
 // One list node; every link and an absent element are NONE.
@@ -171,8 +178,8 @@ class MEM_FP {
   MemNode_T* tail;
   MemNode_T* cursor;
   MemHeader_T* key;
-  void* (*allocNode)(int32_t bytes);
-  void (*freeNode)(void* storage);
+  void* (*allocNode)(MemHeader_T* key, int32_t bytes);
+  void (*freeNode)(MemHeader_T* key, void* storage);
   int (*compare)(MemHeader_T* key, void* element);
   void* (*takeData)(MemHeader_T* key);
   void (*releaseData)(MemHeader_T* key, void* element);
@@ -200,7 +207,7 @@ inline void* MEM_FP::Append() {
   // Only Init sets the slots, and to the list's own functions (see
   // mem_fp.cc): their work is done here directly, without the calls.
   void* element = key->data;
-  MemNode_T* node = static_cast<MemNode_T*>(PoolAlloc(sizeof(MemNode_T)));
+  MemNode_T* node = static_cast<MemNode_T*>(key->pool->Alloc(sizeof(MemNode_T)));
   node->prev = tail;
   node->next = NONE;
   node->data = element;
@@ -227,7 +234,7 @@ inline void* MEM_FP::InsertBefore(MemNode_T* next) {
   MemNode_T* previous = next == NONE ? tail : next->prev;
   assert(previous == NONE || Before(previous->data, element));
   assert(next == NONE || Before(element, next->data));
-  MemNode_T* node = static_cast<MemNode_T*>(PoolAlloc(sizeof(MemNode_T)));
+  MemNode_T* node = static_cast<MemNode_T*>(key->pool->Alloc(sizeof(MemNode_T)));
   node->prev = previous;
   node->next = next;
   node->data = element;
