@@ -60,8 +60,6 @@ int CompareNumber(MemHeader_T* key, void* element) {
   return key->number > number ? 1 : -1;
 }
 
-static_assert(sizeof(MEM_FP) <= kPoolMax, "lists come from the pool");
-
 void* MEM_FP::operator new(size_t bytes) {
   return PoolAlloc(bytes);
 }
@@ -71,25 +69,31 @@ void MEM_FP::operator delete(void* storage, size_t bytes) {
     PoolFree(storage, bytes);
 }
 
+namespace {
+
+const MemSlots_T kNameSlots = {AllocNode, FreeNode, CompareName, TakeData, ReleaseData};
+const MemSlots_T kNumberSlots = {AllocNode, FreeNode, CompareNumber, TakeData, ReleaseData};
+
+}  // namespace
+
+// A list is made for every module and every batch: one pointer to the
+// slots of its ordering keeps it seven words.
+static_assert(sizeof(MEM_FP) <= 56, "a list is seven words");
+
 MEM_FP::MEM_FP(MemHeader_T* listKey) {
-  Init(listKey, true);
-  compare = CompareName;
+  Init(listKey, true, &kNameSlots);
 }
 
 MEM_FP::MEM_FP(MemHeader_T* listKey, int32_t) {
-  Init(listKey, false);
-  compare = CompareNumber;
+  Init(listKey, false, &kNumberSlots);
 }
 
-void MEM_FP::Init(MemHeader_T* listKey, bool nameOrdering) {
+void MEM_FP::Init(MemHeader_T* listKey, bool nameOrdering, const MemSlots_T* orderingSlots) {
   head = NONE;
   tail = NONE;
   cursor = NONE;
   key = listKey;
-  allocNode = AllocNode;
-  freeNode = FreeNode;
-  takeData = TakeData;
-  releaseData = ReleaseData;
+  slots = orderingSlots;
   index = nullptr;
   ordered = true;
   count = 0;
@@ -111,7 +115,7 @@ int MEM_FP::Find() {
   int direction = 0;
   MemNode_T* last = NONE;
   while (cursor != NONE) {
-    int r = compare(key, cursor->data);
+    int r = slots->compare(key, cursor->data);
     if (r == 0)
       return 0;
     if (direction == 0)
@@ -132,7 +136,7 @@ bool MEM_FP::UseIndex() {
       (indexing == kIndexLong && count < kIndexThreshold))
     return false;
   if (index == nullptr) {
-    index = New<MemIndex_T>(*key->pool, key->pool, names, compare);
+    index = New<MemIndex_T>(*key->pool, key->pool, names, slots->compare);
     index->Build(head);
   }
   return true;
@@ -156,7 +160,7 @@ int MEM_FP::FindIndexed() {
     cursor = head;
   if (cursor == NONE)
     return -1;
-  int r = compare(key, cursor->data);
+  int r = slots->compare(key, cursor->data);
   if (r == 0)
     return 0;
   // The key's place is often next to the cursor (a Find, then an Insert of
@@ -164,7 +168,7 @@ int MEM_FP::FindIndexed() {
   MemNode_T* neighbour = r == 1 ? cursor->next : cursor->prev;
   if (neighbour == NONE)
     return r;
-  int s = compare(key, neighbour->data);
+  int s = slots->compare(key, neighbour->data);
   if (s != r) {
     cursor = neighbour;
     return s;
@@ -197,7 +201,7 @@ void* MEM_FP::Insert() {
   int r = Find();
   if (r == 0)
     return Data();
-  void* element = takeData(key);
+  void* element = slots->takeData(key);
   MemNode_T* node = NewNode();
   node->data = element;
   if (r == 1)
@@ -211,7 +215,7 @@ void* MEM_FP::Insert() {
 
 // The first append since the list was in order (see Append).
 void* MEM_FP::AppendToOrdered() {
-  void* element = takeData(key);
+  void* element = slots->takeData(key);
   MemNode_T* node = NewNode();
   node->data = element;
   cursor = tail;
@@ -327,7 +331,7 @@ void MEM_FP::Delete() {
   if (cursor->data != NONE) {
     if (ordered && index != nullptr)
       index->Remove(cursor);
-    releaseData(key, cursor->data);
+    slots->releaseData(key, cursor->data);
     cursor->data = NONE;
   }
   if (!ordered && cursor == firstUnordered) {
@@ -362,7 +366,8 @@ void MEM_FP::Clear() {
 }
 
 MemNode_T* MEM_FP::NewNode() {
-  MemNode_T* node = static_cast<MemNode_T*>(allocNode(key, static_cast<int32_t>(sizeof(MemNode_T))));
+  MemNode_T* node =
+      static_cast<MemNode_T*>(slots->allocNode(key, static_cast<int32_t>(sizeof(MemNode_T))));
   node->prev = NONE;
   node->next = NONE;
   node->data = NONE;
@@ -419,7 +424,7 @@ void MEM_FP::Unlink() {
     successor->prev = predecessor;
   else
     tail = predecessor;
-  freeNode(key, node);
+  slots->freeNode(key, node);
   --count;
   if (successor != NONE)
     cursor = successor;

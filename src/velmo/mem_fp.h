@@ -71,6 +71,19 @@ int CompareName(MemHeader_T* key, void* element);
 // compared with key->number. Results as for CompareName.
 int CompareNumber(MemHeader_T* key, void* element);
 
+// The five functions that make a list what it is: where its nodes' storage
+// comes from and goes back to, how its elements order, what a new node
+// holds and what a deleted one hands back. Every list of one ordering does
+// the same, so the lists of an ordering share one set (its constructor
+// chooses it), and a list holds one pointer to it rather than five.
+struct MemSlots_T {
+  void* (*allocNode)(MemHeader_T* key, int32_t bytes);
+  void (*freeNode)(MemHeader_T* key, void* storage);
+  int (*compare)(MemHeader_T* key, void* element);
+  void* (*takeData)(MemHeader_T* key);
+  void (*releaseData)(MemHeader_T* key, void* element);
+};
+
 class MEM_FP {
  public:
   // An empty list with the name ordering.
@@ -159,7 +172,7 @@ class MEM_FP {
   static const int32_t kIndexThreshold;
 
  private:
-  void Init(MemHeader_T* key, bool names);
+  void Init(MemHeader_T* key, bool names, const MemSlots_T* slots);
   void* AppendToOrdered();
   MemNode_T* NewNode();
   bool UseIndex();
@@ -178,11 +191,8 @@ class MEM_FP {
   MemNode_T* tail;
   MemNode_T* cursor;
   MemHeader_T* key;
-  void* (*allocNode)(MemHeader_T* key, int32_t bytes);
-  void (*freeNode)(MemHeader_T* key, void* storage);
-  int (*compare)(MemHeader_T* key, void* element);
-  void* (*takeData)(MemHeader_T* key);
-  void (*releaseData)(MemHeader_T* key, void* element);
+  const MemSlots_T* slots;    // of the list's ordering; set by the
+                              // constructors only
 
   // An unordered list keeps its first node appended since it was in order;
   // an ordered one may keep an index (null while it keeps none). Never both
