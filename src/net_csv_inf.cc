@@ -94,6 +94,7 @@ void NetCsvInf_T::Put(const char*) {}
 void NetCsvInf_T::PutBytes(const char*, size_t) {}
 
 void NetCsvInf_T::ReadRecords(velmo::CsvInf_T* csv) {
+  index.ExpectInput(csv->InputBytes());
   while (csv->ReadRecord() != -1)
     Dispatch(csv);
 }

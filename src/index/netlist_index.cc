@@ -9,6 +9,19 @@
 using velmo::MEM_FP;
 using velmo::NONE;
 
+// Board logs hold a name (a module, a net, a port of a large module) in
+// every 14 to 21 bytes, denser logs one in 12: room for one in 16 bytes
+// spares most of the growing, and the room a large table would reach
+// anyway. The room is capped, so that a large input of few names (a log of
+// comments) does not cost a large table: 2^20 slots (16 MiB) at most, past
+// which the table grows as it fills, as it would without the hint.
+void NetlistIndex_T::ExpectInput(uint64_t bytes) {
+  const uint64_t kBytesPerName = 16;
+  const uint64_t kMostNames = (uint64_t{1} << 20) / 4 * 3;
+  const uint64_t expected = bytes / kBytesPerName;
+  names.Reserve(static_cast<size_t>(expected < kMostNames ? expected : kMostNames));
+}
+
 void NetlistIndex_T::AddBatch(batch_T* batch) {
   // A net's number is that of the first batch on a net of its name.
   bool first;

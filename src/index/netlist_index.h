@@ -44,6 +44,11 @@ class NetlistIndex_T {
   NetlistIndex_T(const NetlistIndex_T&) = delete;
   NetlistIndex_T& operator=(const NetlistIndex_T&) = delete;
 
+  // An input of about `bytes` bytes is about to be read (0: its size is not
+  // known): the name table makes room at once for the names such an input
+  // commonly holds, rather than growing step by step while it is read.
+  void ExpectInput(uint64_t bytes);
+
   // The module named by the `length` bytes of `name`, or NONE.
   mod_T* FindModule(const char* name, size_t length) const {
     return static_cast<mod_T*>(names.Find(kModules, name, length));
