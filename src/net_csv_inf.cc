@@ -211,10 +211,15 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
   // modules joined, so a module whose ports are all duplicates still
   // belongs to it, and each pair's module and port are handled in one
   // step.
+  //
+  // Pairs of one module often follow each other (a part's pins listed one
+  // after another): a pair whose module is the last pair's, which has
+  // joined already, needs no lookup.
   const char* const* items = csv->Items();
   const uint32_t* lengths = csv->ItemLengths();
   const int32_t count = csv->ItemCount();
   int32_t moduleIndex = -1;
+  mod_T* mod = NONE;
   for (int32_t i = 1; i < count; ++i) {
     if (items[i] == NONE)
       continue;
@@ -225,9 +230,12 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
     const char* name = items[moduleIndex];
     const size_t nameLength = lengths[moduleIndex];
     bool made;
-    mod_T* mod = index.FindOrAddModule(
-        name, nameLength, [this, name, nameLength] { return NewModule(name, nameLength); }, &made);
-    index.Join(mod);
+    if (mod == NONE || !mod->name->Padded().Equals(name, nameLength)) {
+      mod = index.FindOrAddModule(
+          name, nameLength, [this, name, nameLength] { return NewModule(name, nameLength); },
+          &made);
+      index.Join(mod);
+    }
     const char* port = items[i];
     const size_t portLength = lengths[i];
     index.FindOrAddPort(mod, port, portLength,
