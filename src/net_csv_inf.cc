@@ -191,7 +191,9 @@ void NetCsvInf_T::OpenBatch() {
   index.AddBatch(pending);
 }
 
-node_T* NetCsvInf_T::NewPort(const char* port, size_t length) {
+// Inline: a port is made for nearly every pair, and the call cost about a
+// sixth of the making.
+inline node_T* NetCsvInf_T::NewPort(const char* port, size_t length) {
   if (pending == NONE)
     OpenBatch();
   node_T* node = velmo::New<node_T>(pool);
