@@ -32,6 +32,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "velmo/large_alloc.h"
+
 namespace velmo {
 
 // The largest allocation a pool serves from its slabs.
@@ -85,14 +87,7 @@ class Pool_T {
   // same `bytes`, and the storage is this pool's.
   void Free(void* storage, size_t bytes) {
 #if defined(TAVRIN_SANITIZED)
-    // A sized release, where the compiler has one: the address sanitizer
-    // checks that the size is the one the storage was taken for.
-#if defined(__cpp_sized_deallocation)
-    ::operator delete(storage, bytes);
-#else
-    (void)bytes;
-    ::operator delete(storage);
-#endif
+    HeapFree(storage, bytes);
 #else
     assert(live > 0);
     FreeBlock* block = static_cast<FreeBlock*>(storage);
