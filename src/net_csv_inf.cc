@@ -36,13 +36,13 @@ Command CommandOf(const char* word, size_t length) {
 }
 
 NetCsvInf_T::NetCsvInf_T()
-    : key(new velmo::MemHeader_T()),
-      modules(new MEM_FP(key)),
+    : key(new velmo::MemHeader_T(&pool)),
+      modules(velmo::New<MEM_FP>(pool, key)),
       netName(new sChar("")),
       netLength(0),
       netPlain(true),
       pending(NONE),
-      noList(new MEM_FP(key)),
+      noList(velmo::New<MEM_FP>(pool, key)),
       listMax(5),
       writer(MakeRequestWriter(Format::kList)),
       readNetlistRecord(false),
@@ -51,36 +51,42 @@ NetCsvInf_T::NetCsvInf_T()
       index(modules) {}
 
 NetCsvInf_T::~NetCsvInf_T() {
+  if (!velmo::Pool_T::kReleasesInBulk)
+    ReleaseRecords();
+  delete key;
+  delete netName;
+}
+
+// Every record, name and list of the model, each released by its owner.
+void NetCsvInf_T::ReleaseRecords() {
   ModuleWalk_T walk(index.Modules(), false);
   mod_T* mod;
   node_T* const* ports;
   size_t count;
   while (walk.Next(&mod, &ports, &count)) {
     for (size_t i = 0; i < count; ++i) {
-      delete ports[i]->port;
-      delete ports[i];
+      velmo::Delete(pool, ports[i]->port);
+      velmo::Delete(pool, ports[i]);
     }
-    delete mod->name;
-    delete mod->ports;
-    delete mod;
+    velmo::Delete(pool, mod->name);
+    velmo::Delete(pool, mod->ports);
+    velmo::Delete(pool, mod);
   }
   for (noList->First(); noList->Node() != NONE; noList->Next()) {
     dmy_T* dmy = static_cast<dmy_T*>(noList->Data());
-    delete dmy->name;
-    delete dmy;
+    velmo::Delete(pool, dmy->name);
+    velmo::Delete(pool, dmy);
   }
   // The pending batch goes with the others, uncommitted: nothing is
   // committed at the end of a run.
   for (uint32_t number = 0; number < index.BatchCount(); ++number) {
     batch_T* batch = index.Batch(number);
-    delete batch->net;
-    delete batch->members;
-    delete batch;
+    velmo::Delete(pool, batch->net);
+    velmo::Delete(pool, batch->members);
+    velmo::Delete(pool, batch);
   }
-  delete modules;
-  delete noList;
-  delete key;
-  delete netName;
+  velmo::Delete(pool, modules);
+  velmo::Delete(pool, noList);
 }
 
 void NetCsvInf_T::Put(const char*) {}
@@ -88,6 +94,7 @@ void NetCsvInf_T::Put(const char*) {}
 void NetCsvInf_T::PutBytes(const char*, size_t) {}
 
 void NetCsvInf_T::ReadRecords(velmo::CsvInf_T* csv) {
+  index.ExpectInput(csv->InputBytes());
   while (csv->ReadRecord() != -1)
     Dispatch(csv);
 }
@@ -159,36 +166,38 @@ void NetCsvInf_T::DoNoList(velmo::CsvInf_T* csv) {
     key->name = name;
     if (noList->Find() == 0)
       continue;
-    dmy_T* dmy = new dmy_T;
-    dmy->name = new sChar(name);
+    dmy_T* dmy = velmo::New<dmy_T>(pool);
+    dmy->name = velmo::New<sChar>(pool, &pool, name, csv->ItemLength(i));
     key->data = dmy;
     noList->Insert();
   }
 }
 
 mod_T* NetCsvInf_T::NewModule(const char* name, size_t length) {
-  mod_T* mod = new mod_T;
-  mod->name = new sChar(name, length);
+  mod_T* mod = velmo::New<mod_T>(pool);
+  mod->name = velmo::New<sChar>(pool, &pool, name, length);
   mod->key = key;
-  mod->ports = new MEM_FP(key);
+  mod->ports = velmo::New<MEM_FP>(pool, key);
   return mod;
 }
 
 void NetCsvInf_T::OpenBatch() {
-  pending = new batch_T;
-  pending->net = new sChar(netName->Get(), netLength);
-  pending->members = new MEM_FP(key);
+  pending = velmo::New<batch_T>(pool);
+  pending->net = velmo::New<sChar>(pool, &pool, netName->Get(), netLength);
+  pending->members = velmo::New<MEM_FP>(pool, key);
   pending->number = index.BatchCount();
   pending->netLength = static_cast<uint32_t>(netLength);
   pending->plainNet = netPlain;
   index.AddBatch(pending);
 }
 
-node_T* NetCsvInf_T::NewPort(const char* port, size_t length) {
+// Inline: a port is made for nearly every pair, and the call cost about a
+// sixth of the making.
+inline node_T* NetCsvInf_T::NewPort(const char* port, size_t length) {
   if (pending == NONE)
     OpenBatch();
-  node_T* node = new node_T;
-  node->port = new sChar(port, length);
+  node_T* node = velmo::New<node_T>(pool);
+  node->port = velmo::New<sChar>(pool, &pool, port, length);
   node->net = pending->net;
   node->members = pending->members;
   node->key = key;
@@ -204,10 +213,15 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
   // modules joined, so a module whose ports are all duplicates still
   // belongs to it, and each pair's module and port are handled in one
   // step.
+  //
+  // Pairs of one module often follow each other (a part's pins listed one
+  // after another): a pair whose module is the last pair's, which has
+  // joined already, needs no lookup.
   const char* const* items = csv->Items();
   const uint32_t* lengths = csv->ItemLengths();
   const int32_t count = csv->ItemCount();
   int32_t moduleIndex = -1;
+  mod_T* mod = NONE;
   for (int32_t i = 1; i < count; ++i) {
     if (items[i] == NONE)
       continue;
@@ -218,9 +232,12 @@ void NetCsvInf_T::DoCon(velmo::CsvInf_T* csv) {
     const char* name = items[moduleIndex];
     const size_t nameLength = lengths[moduleIndex];
     bool made;
-    mod_T* mod = index.FindOrAddModule(
-        name, nameLength, [this, name, nameLength] { return NewModule(name, nameLength); }, &made);
-    index.Join(mod);
+    if (mod == NONE || !mod->name->Padded().Equals(name, nameLength)) {
+      mod = index.FindOrAddModule(
+          name, nameLength, [this, name, nameLength] { return NewModule(name, nameLength); },
+          &made);
+      index.Join(mod);
+    }
     const char* port = items[i];
     const size_t portLength = lengths[i];
     index.FindOrAddPort(mod, port, portLength,

@@ -10,6 +10,13 @@
 // Every list of the model shares the one search key `key`; lists never own
 // their elements, the model does (see index/records.h). The index layer
 // (NetlistIndex_T) finds the records and keeps them in order.
+//
+// The records, their names and lists and the lists' nodes come from the
+// model's own pool, and the model releases them in bulk: its pool gives
+// back its storage when the model goes, without a walk over the records.
+// Where the pool releases nothing in bulk (the sanitized builds, whose pool
+// gives each object storage of its own), the model walks its records and
+// releases each one.
 
 #ifndef TAVRIN_NET_CSV_INF_H_
 #define TAVRIN_NET_CSV_INF_H_
@@ -27,6 +34,7 @@
 #include "text_sink.h"
 #include "velmo/csv_inf.h"
 #include "velmo/mem_fp.h"
+#include "velmo/pool.h"
 #include "velmo/schar.h"
 
 // The command words of a netlist log.
@@ -107,7 +115,11 @@ class NetCsvInf_T : public TextSink_T {
   mod_T* NewModule(const char* name, size_t length);
   node_T* NewPort(const char* port, size_t length);
   void OpenBatch();
+  void ReleaseRecords();
 
+  velmo::Pool_T pool;         // every record, name and list of the model
+                              // and every node of its lists; first, so
+                              // that it goes last
   velmo::MemHeader_T* key;
   velmo::MEM_FP* modules;     // mod_T, ascending by name, owned
   velmo::sChar* netName;      // the open net's name

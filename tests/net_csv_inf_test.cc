@@ -102,6 +102,14 @@ TEST(NetCsvInf_T, RecordHandlers) {
        "#module,A\n,#port,1,X,\n", ""},
       {"batches split by a listing", "#node,N\n#con,A,1\n#all_list\n#con,B,1\n#all_list\n",
        "#module,A\n,#port,1,N,\n#module,A\n,#port,1,N,\n#module,B\n,#port,1,N,\n", ""},
+      {"pairs of one module in a row, and of modules alike but for a byte",
+       "#node,N\n#con,CONNECTOR1,1,CONNECTOR1,2,CONNECTOR2,1,CONNECTOR,1,CONNECTOR1,3,"
+       "CONNECTOR1,1\n#all_list\n",
+       "#module,CONNECTOR\n,#port,1,N,CONNECTOR1.1,CONNECTOR2.1\n"
+       "#module,CONNECTOR1\n,#port,1,N,CONNECTOR.1,CONNECTOR2.1\n"
+       ",#port,2,N,CONNECTOR.1,CONNECTOR2.1\n,#port,3,N,CONNECTOR.1,CONNECTOR2.1\n"
+       "#module,CONNECTOR2\n,#port,1,N,CONNECTOR.1,CONNECTOR1.1\n",
+       Report(dup, "M2", "1")},
       {"case matters", "#node,N\n#con,U1,1,u1,1\n#all_list\n",
        "#module,U1\n,#port,1,N,u1.1\n#module,u1\n,#port,1,N,U1.1\n", ""},
       {"last batch never committed", "#node,N\n#con,A,1\n", "", ""},

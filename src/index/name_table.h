@@ -47,6 +47,9 @@ class NameTable_T {
   // The number of records.
   size_t Size() const { return table.Size(); }
 
+  // Room for `records` records in all (see OpenTable_T::Reserve).
+  void Reserve(size_t records) { table.Reserve(records); }
+
  private:
   // The records named `name`.
   struct Named {

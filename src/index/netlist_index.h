@@ -44,6 +44,11 @@ class NetlistIndex_T {
   NetlistIndex_T(const NetlistIndex_T&) = delete;
   NetlistIndex_T& operator=(const NetlistIndex_T&) = delete;
 
+  // An input of about `bytes` bytes is about to be read (0: its size is not
+  // known): the name table makes room at once for the names such an input
+  // commonly holds, rather than growing step by step while it is read.
+  void ExpectInput(uint64_t bytes);
+
   // The module named by the `length` bytes of `name`, or NONE.
   mod_T* FindModule(const char* name, size_t length) const {
     return static_cast<mod_T*>(names.Find(kModules, name, length));
@@ -57,7 +62,10 @@ class NetlistIndex_T {
 
   // The port of `mod` named `name` (of `length` bytes). When there is none,
   // make() makes it (in the open batch), it joins mod's port list, and
-  // `made` is set. REQUIRES: `mod` has joined the open batch (Join).
+  // `made` is set: a small module's in its place in port order (found by
+  // the walk that looks for the name), a large one's at the end, put in
+  // order when next asked for. REQUIRES: `mod` has joined the open batch
+  // (Join).
   template <typename Make>
   node_T* FindOrAddPort(mod_T* mod, const char* name, size_t length, Make make, bool* made);
 
@@ -133,8 +141,10 @@ class NetlistIndex_T {
   const std::vector<mod_T*>& ModulesInOrder() { return order.InOrder(); }
 
  private:
-  node_T* ScanPorts(mod_T* mod, const char* name, size_t length) const;
-  void AddPort(mod_T* mod, node_T* port);
+  node_T* ScanPorts(mod_T* mod, const char* name, size_t length, velmo::MemNode_T** place) const;
+  void AddSmallPort(mod_T* mod, node_T* port, velmo::MemNode_T* place);
+  void AddLargePort(mod_T* mod, node_T* port);
+  void Outgrown(mod_T* mod);
   PortsByNet_T::Ports RunOnNet(mod_T* mod, uint32_t net);
   static uint32_t PortScope(const mod_T* mod) { return kPortsOfModule0 + mod->id; }
 
@@ -164,18 +174,33 @@ template <typename Make>
 node_T* NetlistIndex_T::FindOrAddPort(mod_T* mod, const char* name, size_t length, Make make,
                                       bool* made) {
   assert(open.HasJoined(mod));
-  node_T* port;
   if (IsSmall(mod)) {
-    port = ScanPorts(mod, name, length);
+    velmo::MemNode_T* place;
+    node_T* port = ScanPorts(mod, name, length, &place);
     *made = port == velmo::NONE;
-    if (*made)
+    if (*made) {
       port = make();
-  } else {
-    port = static_cast<node_T*>(names.FindOrAdd(PortScope(mod), name, length, make, made));
+      AddSmallPort(mod, port, place);
+    }
+    return port;
   }
+  node_T* port = static_cast<node_T*>(names.FindOrAdd(PortScope(mod), name, length, make, made));
   if (*made)
-    AddPort(mod, port);
+    AddLargePort(mod, port);
   return port;
+}
+
+// A small module's port goes in its place in the list, which stays in port
+// order; the module is not tracked by net (only large ones are).
+inline void NetlistIndex_T::AddSmallPort(mod_T* mod, node_T* port, velmo::MemNode_T* place) {
+  assert(IsSmall(mod) && !byNet.Tracks(mod));
+  open.NotePort(mod, port);
+  if (listed.Tracks(mod))
+    listed.Add(mod, port);
+  mod->key->data = port;
+  mod->ports->InsertBefore(place);
+  if (!IsSmall(mod))
+    Outgrown(mod);
 }
 
 #endif  // TAVRIN_INDEX_NETLIST_INDEX_H_

@@ -72,6 +72,17 @@ class OpenTable_T {
   // The number of records.
   size_t Size() const { return used; }
 
+  // Room for `records` records in all, so that the table does not grow
+  // until it holds more: one step instead of many for a caller that knows
+  // about how many will come. Nothing is found differently.
+  void Reserve(size_t records) {
+    int wanted = bits;
+    while (wanted < 31 && (size_t{1} << wanted) / 4 * 3 < records)
+      ++wanted;
+    if (wanted > bits)
+      Resize(wanted);
+  }
+
  private:
   static const int kFirstBits = 6;
 
@@ -103,11 +114,14 @@ class OpenTable_T {
 
   // Four times the slots while the table is small, so that a large one is
   // not rehashed at every doubling; twice from then on, to spare memory.
-  void Grow() {
-    const int more = bits < 16 ? 2 : 1;
-    Slots old(slots.size() << more, Slot{0, 0, Record{}});
+  void Grow() { Resize(bits + (bits < 16 ? 2 : 1)); }
+
+  // 2^`newBits` slots, every record placed again. REQUIRES: newBits > bits.
+  void Resize(int newBits) {
+    assert(newBits > bits);
+    Slots old(size_t{1} << newBits, Slot{0, 0, Record{}});
     old.swap(slots);
-    bits += more;
+    bits = newBits;
     mask = slots.size() - 1;
     limit = slots.size() / 4 * 3;
     for (const Slot& slot : old) {

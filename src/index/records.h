@@ -1,7 +1,9 @@
 // The records of the netlist model: modules, their ports, the batches that
 // group ports on one net, and excluded net names. The model (NetCsvInf_T)
-// makes and owns them; the index layer below it (NetlistIndex_T) finds,
-// orders and walks them. Fields marked "index:" are the index's alone.
+// makes and owns them, with their names and lists, in its pool (and so
+// releases them in bulk, see net_csv_inf.h); the index layer below it
+// (NetlistIndex_T) finds, orders and walks them. Fields marked "index:" are
+// the index's alone.
 
 #ifndef TAVRIN_INDEX_RECORDS_H_
 #define TAVRIN_INDEX_RECORDS_H_

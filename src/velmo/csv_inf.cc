@@ -231,6 +231,10 @@ CsvInf_T::~CsvInf_T() {
   }
 }
 
+uint64_t CsvInf_T::InputBytes() const {
+  return openError == 0 ? sys::FileBytes(inFile) : 0;
+}
+
 // Items point into the line, which lives until the next read, so a record
 // costs no allocation once the buffers have grown to fit.
 int32_t CsvInf_T::ReadRecord() {

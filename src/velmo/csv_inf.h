@@ -140,6 +140,11 @@ class CsvInf_T : public Printf_T, public xFgets_T, public JisInf_T {
   // The number of read-error reports made through Error().
   int64_t ReportCount() const { return reportCount; }
 
+  // The size in bytes of the input when it is a regular file; 0 for any
+  // other (a pipe, standard input from a terminal) and when none is open.
+  // A hint of how much the reader will read.
+  uint64_t InputBytes() const;
+
  private:
   char* CleanUtf8(char* line, size_t* length);
   char* RepairBuffer(size_t bytes);

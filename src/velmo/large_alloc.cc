@@ -33,14 +33,7 @@ void LargeFree(void* storage, size_t bytes) {
     sys::UnmapBlocks(storage, WholeBlocks(bytes));
     return;
   }
-  // A sized release, where the compiler has one: the address sanitizer
-  // checks that the size is the one the storage was taken for.
-#if defined(__cpp_sized_deallocation)
-  ::operator delete(storage, bytes);
-#else
-  (void)bytes;
-  ::operator delete(storage);
-#endif
+  HeapFree(storage, bytes);
 }
 
 }  // namespace velmo

@@ -32,6 +32,18 @@ void* LargeAlloc(size_t bytes);
 // same `bytes`.
 void LargeFree(void* storage, size_t bytes);
 
+// Gives back `bytes` of storage that operator new gave for them: a sized
+// release, where the compiler has one, so that the address sanitizer checks
+// that the size is the one the storage was taken for.
+inline void HeapFree(void* storage, size_t bytes) {
+#if defined(__cpp_sized_deallocation)
+  ::operator delete(storage, bytes);
+#else
+  (void)bytes;
+  ::operator delete(storage);
+#endif
+}
+
 template <typename T>
 struct LargeAllocator_T {
   using value_type = T;

@@ -17,14 +17,14 @@ namespace velmo {
 namespace {
 
 // The functions every constructor puts in the storage and element slots.
-// Nodes are small and many: they come from the pool.
-void* AllocNode(int32_t bytes) {
-  return PoolAlloc(static_cast<size_t>(bytes));
+// Nodes are small and many: they come from the pool the key names.
+void* AllocNode(MemHeader_T* key, int32_t bytes) {
+  return key->pool->Alloc(static_cast<size_t>(bytes));
 }
 
-void FreeNode(void* storage) {
+void FreeNode(MemHeader_T* key, void* storage) {
   if (storage != NONE)
-    PoolFree(storage, sizeof(MemNode_T));
+    key->pool->Free(storage, sizeof(MemNode_T));
 }
 
 void* TakeData(MemHeader_T* key) {
@@ -44,7 +44,9 @@ bool ElementNamesBefore(const void* a, const void* b) {
 // walk from the cursor is the cheaper up to 4 to 8 nodes, the index beyond.
 const int32_t MEM_FP::kIndexThreshold = 8;
 
-MemHeader_T::MemHeader_T() : data(NONE), name(nullptr), number(0) {}
+MemHeader_T::MemHeader_T() : MemHeader_T(&sharedPool) {}
+
+MemHeader_T::MemHeader_T(Pool_T* storage) : data(NONE), name(nullptr), number(0), pool(storage) {}
 
 int CompareName(MemHeader_T* key, void* element) {
   const int order = CompareNames(NameOf(element)->Get(), key->name);
@@ -58,8 +60,6 @@ int CompareNumber(MemHeader_T* key, void* element) {
   return key->number > number ? 1 : -1;
 }
 
-static_assert(sizeof(MEM_FP) <= kPoolMax, "lists come from the pool");
-
 void* MEM_FP::operator new(size_t bytes) {
   return PoolAlloc(bytes);
 }
@@ -69,25 +69,31 @@ void MEM_FP::operator delete(void* storage, size_t bytes) {
     PoolFree(storage, bytes);
 }
 
+namespace {
+
+const MemSlots_T kNameSlots = {AllocNode, FreeNode, CompareName, TakeData, ReleaseData};
+const MemSlots_T kNumberSlots = {AllocNode, FreeNode, CompareNumber, TakeData, ReleaseData};
+
+}  // namespace
+
+// A list is made for every module and every batch: one pointer to the
+// slots of its ordering keeps it seven words.
+static_assert(sizeof(MEM_FP) <= 56, "a list is seven words");
+
 MEM_FP::MEM_FP(MemHeader_T* listKey) {
-  Init(listKey, true);
-  compare = CompareName;
+  Init(listKey, true, &kNameSlots);
 }
 
 MEM_FP::MEM_FP(MemHeader_T* listKey, int32_t) {
-  Init(listKey, false);
-  compare = CompareNumber;
+  Init(listKey, false, &kNumberSlots);
 }
 
-void MEM_FP::Init(MemHeader_T* listKey, bool nameOrdering) {
+void MEM_FP::Init(MemHeader_T* listKey, bool nameOrdering, const MemSlots_T* orderingSlots) {
   head = NONE;
   tail = NONE;
   cursor = NONE;
   key = listKey;
-  allocNode = AllocNode;
-  freeNode = FreeNode;
-  takeData = TakeData;
-  releaseData = ReleaseData;
+  slots = orderingSlots;
   index = nullptr;
   ordered = true;
   count = 0;
@@ -109,7 +115,7 @@ int MEM_FP::Find() {
   int direction = 0;
   MemNode_T* last = NONE;
   while (cursor != NONE) {
-    int r = compare(key, cursor->data);
+    int r = slots->compare(key, cursor->data);
     if (r == 0)
       return 0;
     if (direction == 0)
@@ -130,7 +136,7 @@ bool MEM_FP::UseIndex() {
       (indexing == kIndexLong && count < kIndexThreshold))
     return false;
   if (index == nullptr) {
-    index = new MemIndex_T(names, compare);
+    index = New<MemIndex_T>(*key->pool, key->pool, names, slots->compare);
     index->Build(head);
   }
   return true;
@@ -138,7 +144,8 @@ bool MEM_FP::UseIndex() {
 
 void MEM_FP::DropIndex() {
   if (ordered) {
-    delete index;
+    if (index != nullptr)
+      velmo::Delete(*key->pool, index);
     index = nullptr;
   }
 }
@@ -153,7 +160,7 @@ int MEM_FP::FindIndexed() {
     cursor = head;
   if (cursor == NONE)
     return -1;
-  int r = compare(key, cursor->data);
+  int r = slots->compare(key, cursor->data);
   if (r == 0)
     return 0;
   // The key's place is often next to the cursor (a Find, then an Insert of
@@ -161,7 +168,7 @@ int MEM_FP::FindIndexed() {
   MemNode_T* neighbour = r == 1 ? cursor->next : cursor->prev;
   if (neighbour == NONE)
     return r;
-  int s = compare(key, neighbour->data);
+  int s = slots->compare(key, neighbour->data);
   if (s != r) {
     cursor = neighbour;
     return s;
@@ -194,7 +201,7 @@ void* MEM_FP::Insert() {
   int r = Find();
   if (r == 0)
     return Data();
-  void* element = takeData(key);
+  void* element = slots->takeData(key);
   MemNode_T* node = NewNode();
   node->data = element;
   if (r == 1)
@@ -208,7 +215,7 @@ void* MEM_FP::Insert() {
 
 // The first append since the list was in order (see Append).
 void* MEM_FP::AppendToOrdered() {
-  void* element = takeData(key);
+  void* element = slots->takeData(key);
   MemNode_T* node = NewNode();
   node->data = element;
   cursor = tail;
@@ -305,13 +312,17 @@ void MEM_FP::Merge(const Keyed_T* sorted, size_t sortedCount, std::vector<void*>
 
 // Whether every element comes before the next (no two are equal).
 bool MEM_FP::InStrictOrder() const {
-  bool (*before)(const void*, const void*) = names ? ElementNamesBefore : nullptr;
   for (MemNode_T* at = head; at != NONE && at->next != NONE; at = at->next) {
-    if (!KeyedBefore(Keyed_T{KeyOf(at->data), at->data},
-                     Keyed_T{KeyOf(at->next->data), at->next->data}, before))
+    if (!Before(at->data, at->next->data))
       return false;
   }
   return true;
+}
+
+// Whether element `a` comes before element `b` in the list's ordering.
+bool MEM_FP::Before(void* a, void* b) const {
+  bool (*before)(const void*, const void*) = names ? ElementNamesBefore : nullptr;
+  return KeyedBefore(Keyed_T{KeyOf(a), a}, Keyed_T{KeyOf(b), b}, before);
 }
 
 void MEM_FP::Delete() {
@@ -320,7 +331,7 @@ void MEM_FP::Delete() {
   if (cursor->data != NONE) {
     if (ordered && index != nullptr)
       index->Remove(cursor);
-    releaseData(key, cursor->data);
+    slots->releaseData(key, cursor->data);
     cursor->data = NONE;
   }
   if (!ordered && cursor == firstUnordered) {
@@ -343,7 +354,7 @@ void MEM_FP::Clear() {
   MemNode_T* node = head;
   while (node != NONE) {
     MemNode_T* following = node->next;
-    PoolFree(node, sizeof(MemNode_T));
+    key->pool->Free(node, sizeof(MemNode_T));
     node = following;
   }
   head = NONE;
@@ -355,7 +366,8 @@ void MEM_FP::Clear() {
 }
 
 MemNode_T* MEM_FP::NewNode() {
-  MemNode_T* node = static_cast<MemNode_T*>(allocNode(static_cast<int32_t>(sizeof(MemNode_T))));
+  MemNode_T* node =
+      static_cast<MemNode_T*>(slots->allocNode(key, static_cast<int32_t>(sizeof(MemNode_T))));
   node->prev = NONE;
   node->next = NONE;
   node->data = NONE;
@@ -412,7 +424,7 @@ void MEM_FP::Unlink() {
     successor->prev = predecessor;
   else
     tail = predecessor;
-  freeNode(node);
+  slots->freeNode(key, node);
   --count;
   if (successor != NONE)
     cursor = successor;

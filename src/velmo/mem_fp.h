@@ -12,7 +12,9 @@
 //
 // Every list of one owner shares that owner's MemHeader_T. Callers set the
 // key's `name` (or `number`) before Find and Insert and its `data` before
-// Insert and Append; the list reads the key only while a call runs.
+// Insert and Append; the list reads the key only while a call runs. The key
+// also names the owner's pool, from which every list sharing it takes its
+// nodes and its index (the shared pool unless the owner holds one).
 //
 // A walk: First(); then, while Node() is not NONE, read Data() and Next().
 // A walk nested in a walk of the same list saves Node() and puts it back with
@@ -45,7 +47,12 @@ struct MemHeader_T {
   void* data;        // element that the next Insert or Append stores
   const char* name;  // text the name ordering searches for (borrowed)
   int32_t number;    // value the number ordering searches for
+  Pool_T* pool;      // the storage of the lists' nodes and indexes; it
+                     // outlives the lists (not owned)
+  // A key whose lists take their storage from the shared pool.
   MemHeader_T();
+  // A key whose lists take their storage from `pool`.
+  explicit MemHeader_T(Pool_T* pool);
 };
 
 // One list node; every link and an absent element are NONE.
@@ -63,6 +70,19 @@ int CompareName(MemHeader_T* key, void* element);
 // The number ordering: the element's first field is a signed 32-bit integer,
 // compared with key->number. Results as for CompareName.
 int CompareNumber(MemHeader_T* key, void* element);
+
+// The five functions that make a list what it is: where its nodes' storage
+// comes from and goes back to, how its elements order, what a new node
+// holds and what a deleted one hands back. Every list of one ordering does
+// the same, so the lists of an ordering share one set (its constructor
+// chooses it), and a list holds one pointer to it rather than five.
+struct MemSlots_T {
+  void* (*allocNode)(MemHeader_T* key, int32_t bytes);
+  void (*freeNode)(MemHeader_T* key, void* storage);
+  int (*compare)(MemHeader_T* key, void* element);
+  void* (*takeData)(MemHeader_T* key);
+  void (*releaseData)(MemHeader_T* key, void* element);
+};
 
 class MEM_FP {
  public:
@@ -119,6 +139,12 @@ class MEM_FP {
   // current. Returns the element. The list is in arrival order from here on
   // until Sort().
   void* Append();
+  // Stores key->data right before `next`, a node of this list (NONE: after
+  // the tail), without comparing: for an owner that has found the place on
+  // a walk of its own. The new node is current; returns the element. The
+  // list stays in order. REQUIRES: the list is in order, and the element
+  // sorts after the one before `next` and before next's own (no equal one).
+  void* InsertBefore(MemNode_T* next);
   // Puts the list in ascending order in one step: the elements appended
   // since it was last in order are sorted apart and merged into those
   // before them, the nodes keeping their places and taking the elements in
@@ -146,7 +172,7 @@ class MEM_FP {
   static const int32_t kIndexThreshold;
 
  private:
-  void Init(MemHeader_T* key, bool names);
+  void Init(MemHeader_T* key, bool names, const MemSlots_T* slots);
   void* AppendToOrdered();
   MemNode_T* NewNode();
   bool UseIndex();
@@ -156,6 +182,7 @@ class MEM_FP {
   void Merge(const Keyed_T* sorted, size_t sortedCount, std::vector<void*>* order);
   uint64_t KeyOf(void* element) const;
   bool InStrictOrder() const;
+  bool Before(void* a, void* b) const;
   void LinkAfter(MemNode_T* node);
   void LinkBefore(MemNode_T* node);
   void Unlink();
@@ -164,11 +191,8 @@ class MEM_FP {
   MemNode_T* tail;
   MemNode_T* cursor;
   MemHeader_T* key;
-  void* (*allocNode)(int32_t bytes);
-  void (*freeNode)(void* storage);
-  int (*compare)(MemHeader_T* key, void* element);
-  void* (*takeData)(MemHeader_T* key);
-  void (*releaseData)(MemHeader_T* key, void* element);
+  const MemSlots_T* slots;    // of the list's ordering; set by the
+                              // constructors only
 
   // An unordered list keeps its first node appended since it was in order;
   // an ordered one may keep an index (null while it keeps none). Never both
@@ -193,7 +217,7 @@ inline void* MEM_FP::Append() {
   // Only Init sets the slots, and to the list's own functions (see
   // mem_fp.cc): their work is done here directly, without the calls.
   void* element = key->data;
-  MemNode_T* node = static_cast<MemNode_T*>(PoolAlloc(sizeof(MemNode_T)));
+  MemNode_T* node = static_cast<MemNode_T*>(key->pool->Alloc(sizeof(MemNode_T)));
   node->prev = tail;
   node->next = NONE;
   node->data = element;
@@ -205,6 +229,33 @@ inline void* MEM_FP::Append() {
     tail->next = node;
   }
   tail = node;
+  cursor = node;
+  ++count;
+  return element;
+}
+
+inline void* MEM_FP::InsertBefore(MemNode_T* next) {
+  assert(ordered);
+  // A list whose index would need the key's name: the index goes, and the
+  // next search builds it again.
+  if (index != nullptr)
+    DropIndex();
+  void* element = key->data;
+  MemNode_T* previous = next == NONE ? tail : next->prev;
+  assert(previous == NONE || Before(previous->data, element));
+  assert(next == NONE || Before(element, next->data));
+  MemNode_T* node = static_cast<MemNode_T*>(key->pool->Alloc(sizeof(MemNode_T)));
+  node->prev = previous;
+  node->next = next;
+  node->data = element;
+  if (previous == NONE)
+    head = node;
+  else
+    previous->next = node;
+  if (next == NONE)
+    tail = node;
+  else
+    next->prev = node;
   cursor = node;
   ++count;
   return element;

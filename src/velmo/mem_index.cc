@@ -31,8 +31,9 @@ uint64_t Priority(const void* entry) {
 
 }  // namespace
 
-MemIndex_T::MemIndex_T(bool nameOrdering, int (*comparison)(MemHeader_T*, void*))
-    : names(nameOrdering), compare(comparison), root(nullptr) {}
+MemIndex_T::MemIndex_T(Pool_T* storage, bool nameOrdering,
+                       int (*comparison)(MemHeader_T*, void*))
+    : pool(storage), names(nameOrdering), compare(comparison), root(nullptr) {}
 
 MemIndex_T::~MemIndex_T() {
   Free(root);
@@ -44,7 +45,7 @@ void MemIndex_T::Free(Entry* entry) {
   while (entry != nullptr) {
     Free(entry->right);
     Entry* left = entry->left;
-    PoolFree(entry, sizeof(Entry));
+    pool->Free(entry, sizeof(Entry));
     entry = left;
   }
 }
@@ -55,7 +56,7 @@ void MemIndex_T::Build(MemNode_T* head) {
   // higher priority; `spine` holds that spine from the root down.
   std::vector<Entry*> spine;
   for (MemNode_T* at = head; at != NONE; at = at->next) {
-    Entry* entry = static_cast<Entry*>(PoolAlloc(sizeof(Entry)));
+    Entry* entry = static_cast<Entry*>(pool->Alloc(sizeof(Entry)));
     entry->node = at;
     entry->right = nullptr;
     entry->left = nullptr;
@@ -90,7 +91,7 @@ MemNode_T* MemIndex_T::LowerBound(MemHeader_T* key, bool* equal) const {
 }
 
 void MemIndex_T::Add(MemHeader_T* key, MemNode_T* node) {
-  Entry* entry = static_cast<Entry*>(PoolAlloc(sizeof(Entry)));
+  Entry* entry = static_cast<Entry*>(pool->Alloc(sizeof(Entry)));
   entry->node = node;
   entry->left = nullptr;
   entry->right = nullptr;
@@ -141,7 +142,7 @@ MemIndex_T::Entry* MemIndex_T::RemoveAt(Entry* at, MemNode_T* node, MemHeader_T*
     return nullptr;
   if (at->node == node) {
     Entry* joined = Join(at->left, at->right);
-    PoolFree(at, sizeof(Entry));
+    pool->Free(at, sizeof(Entry));
     *removed = true;
     return joined;
   }

@@ -18,12 +18,14 @@ namespace velmo {
 
 struct MemHeader_T;
 struct MemNode_T;
+class Pool_T;
 
 class MemIndex_T {
  public:
   // An index of elements ordered by `compare` (the list's comparison slot);
-  // `names` when that is the name ordering.
-  MemIndex_T(bool names, int (*compare)(MemHeader_T* key, void* element));
+  // `names` when that is the name ordering. Its entries come from `pool`,
+  // which outlives it.
+  MemIndex_T(Pool_T* pool, bool names, int (*compare)(MemHeader_T* key, void* element));
   ~MemIndex_T();
 
   MemIndex_T(const MemIndex_T&) = delete;
@@ -50,8 +52,9 @@ class MemIndex_T {
   Entry* AddAt(Entry* at, Entry* entry, MemHeader_T* key);
   Entry* RemoveAt(Entry* at, MemNode_T* node, MemHeader_T* key, bool* removed);
   static Entry* Join(Entry* left, Entry* right);
-  static void Free(Entry* entry);
+  void Free(Entry* entry);
 
+  Pool_T* pool;
   bool names;
   int (*compare)(MemHeader_T* key, void* element);
   Entry* root;

@@ -7,33 +7,47 @@
 
 namespace velmo {
 
-namespace pool_detail {
-
-State state = {};
+// Constant-initialized, so it is there before any object asks for it, and
+// destroyed after every object that was made during the run.
+Pool_T sharedPool;
 
 namespace {
 
 // The first slabs are small, so that a small model costs little memory.
-// Once a model has grown past kSmallSlabs of them, slabs become 2 MiB,
+// Once a pool has grown past kSmallSlabs of them, slabs become 2 MiB,
 // aligned so that the system can back each with one huge page: a large
 // model then takes far fewer page faults.
 const size_t kSlabSize = size_t{256} * 1024;
 const size_t kSmallSlabs = 4;
 const size_t kLargeSlabSize = kLargeBytes;
 
-struct Slab {
+}  // namespace
+
+struct Pool_T::Slab {
   Slab* next;
   size_t bytes;
 };
-const size_t kSlabHeader = (sizeof(Slab) + kGrain - 1) / kGrain * kGrain;
 
-Slab* slabs = nullptr;
-size_t slabCount = 0;
+// A large object's header: the blocks are linked both ways, so that one is
+// given back without a search. Two words keep the object aligned as
+// operator new aligns.
+struct Pool_T::Block {
+  Block* prev;
+  Block* next;
+};
+
+namespace {
+
+template <typename Header>
+constexpr size_t HeaderBytes() {
+  return (sizeof(Header) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+         alignof(std::max_align_t);
+}
 
 }  // namespace
 
-void* AllocFromNewSlab(size_t objectSize) {
-  size_t slabBytes = slabCount < kSmallSlabs ? kSlabSize : kLargeSlabSize;
+void* Pool_T::AllocFromNewSlab(size_t objectSize) {
+  const size_t slabBytes = slabCount < kSmallSlabs ? kSlabSize : kLargeSlabSize;
   void* storage;
   if (slabBytes == kLargeSlabSize)
     storage = LargeAlloc(slabBytes);
@@ -44,14 +58,47 @@ void* AllocFromNewSlab(size_t objectSize) {
   slab->bytes = slabBytes;
   slabs = slab;
   ++slabCount;
-  state.bump = reinterpret_cast<char*>(slab) + kSlabHeader;
-  state.bumpEnd = reinterpret_cast<char*>(slab) + slabBytes;
-  void* object = state.bump;
-  state.bump += objectSize;
+  bump = reinterpret_cast<char*>(slab) + HeaderBytes<Slab>();
+  bumpEnd = reinterpret_cast<char*>(slab) + slabBytes;
+  void* object = bump;
+  bump += objectSize;
   return object;
 }
 
-void ReleaseSlabs() {
+void* Pool_T::AllocLarge(size_t bytes) {
+#if defined(TAVRIN_SANITIZED)
+  return ::operator new(bytes);
+#else
+  Block* block = static_cast<Block*>(::operator new(HeaderBytes<Block>() + bytes));
+  block->prev = nullptr;
+  block->next = blocks;
+  if (blocks != nullptr)
+    blocks->prev = block;
+  blocks = block;
+  ++live;
+  return reinterpret_cast<char*>(block) + HeaderBytes<Block>();
+#endif
+}
+
+void Pool_T::FreeLarge(void* storage) {
+#if defined(TAVRIN_SANITIZED)
+  ::operator delete(storage);
+#else
+  assert(live > 0);
+  Block* block = reinterpret_cast<Block*>(static_cast<char*>(storage) - HeaderBytes<Block>());
+  if (block->prev != nullptr)
+    block->prev->next = block->next;
+  else
+    blocks = block->next;
+  if (block->next != nullptr)
+    block->next->prev = block->prev;
+  ::operator delete(block);
+  if (--live == 0)
+    ReleaseAll();
+#endif
+}
+
+void Pool_T::ReleaseAll() {
   while (slabs != nullptr) {
     Slab* next = slabs->next;
     if (slabs->bytes == kLargeSlabSize)
@@ -60,13 +107,17 @@ void ReleaseSlabs() {
       ::operator delete(slabs);
     slabs = next;
   }
+  while (blocks != nullptr) {
+    Block* next = blocks->next;
+    ::operator delete(blocks);
+    blocks = next;
+  }
   slabCount = 0;
-  for (FreeBlock*& blocks : state.freeBlocks)
-    blocks = nullptr;
-  state.bump = nullptr;
-  state.bumpEnd = nullptr;
+  for (FreeBlock*& free : freeBlocks)
+    free = nullptr;
+  bump = nullptr;
+  bumpEnd = nullptr;
+  live = 0;
 }
-
-}  // namespace pool_detail
 
 }  // namespace velmo

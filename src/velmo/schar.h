@@ -17,16 +17,21 @@ namespace velmo {
 
 class PaddedText_T;
 
-// sChar holds either no text (NONE) or its own heap copy of one. The absent
-// and the empty text are different states, and every operation keeps them
-// apart. An sChar is never copied: its owner holds it through one pointer.
+// sChar holds either no text (NONE) or its own copy of one. The absent and
+// the empty text are different states, and every operation keeps them
+// apart. An sChar is never copied (nor moved): its owner holds it through
+// one pointer.
 //
 // Its text is word-padded: it starts on an 8-byte boundary and its storage
 // runs on to the next multiple of 8 bytes past its terminator, every byte
 // after the terminator zero. Names are compared, measured and ordered many
 // times over a run, and so padded a text is read a word at a time, never
-// past its storage (PaddedText_T). Nothing writes into it but the sChar:
-// freeing it finds its size from the word that holds its terminator.
+// past its storage (PaddedText_T). A text of fewer than 8 bytes (most
+// names) is held in the object itself, in its second word, and costs no
+// storage of its own; a longer one comes from a pool (the shared one, or
+// its owner's), which the second word then names. Nothing writes into the
+// text but the sChar: freeing it finds its size from the word that holds
+// its terminator.
 class sChar : public PoolObject {
  public:
   // Copies `text`; NONE gives an absent string.
@@ -34,6 +39,9 @@ class sChar : public PoolObject {
   // Copies the `length` bytes of `text` (NUL-free), which the caller has
   // measured already.
   sChar(const char* text, size_t length);
+  // The same, a longer text taken from `pool` (which outlives the sChar):
+  // a name of the pool's owner. Such a name is fixed once made.
+  sChar(Pool_T* pool, const char* text, size_t length);
   ~sChar();
 
   sChar(const sChar&) = delete;
@@ -46,16 +54,32 @@ class sChar : public PoolObject {
   inline PaddedText_T Padded() const;
 
   // Replaces the text by a copy of `text`; NONE makes the string absent.
+  // REQUIRES: the sChar was not made in an owner's pool.
   void Set(const char* text);
 
   // Appends a copy of `text`. NONE changes nothing; on an absent string this
-  // is Set. The result lives in a new array sized to the joined text (in
-  // whole words).
+  // is Set. The result lives in new storage sized to the joined text (in
+  // whole words). REQUIRES: the sChar was not made in an owner's pool.
   void Add(const char* text);
 
+  // The longest text held in the object itself.
+  static const size_t kHeldBytes = 7;
+
  private:
-  char* str;
+  bool Holds() const { return str == held.text; }
+  void Store(Pool_T* pool, const char* text, size_t length);
+  void Release();
+
+  char* str;  // the text: held.text, storage of held.pool, or NONE
+  union {
+    char text[kHeldBytes + 1];  // a short text, word-padded
+    Pool_T* pool;               // else: where a longer one's storage is
+  } held;
 };
+
+// Two words: a short name costs no more than its pointer and the one word
+// of storage it took before it was held inside.
+static_assert(sizeof(sChar) == 16, "an sChar is its text pointer and one word");
 
 // The text of an sChar, word-padded (see above), read a word at a time. Only
 // an sChar hands one out, so no other text can reach these readings, and

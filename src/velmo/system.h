@@ -122,6 +122,11 @@ class HeldSignals_T {
   HeldSignals_T& operator=(const HeldSignals_T&) = delete;
 };
 
+// The size in bytes of the regular file `stream` reads; 0 for any other
+// stream (a pipe, a console, a device) and when the system cannot tell. A
+// hint of how much a reader will read: nothing is read or moved.
+uint64_t FileBytes(FILE* stream);
+
 // Whether the system maps large storage in blocks it may back with huge
 // pages (MapBlocks); where it does not, large storage is the heap's.
 bool CanMapBlocks();

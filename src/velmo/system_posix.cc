@@ -277,6 +277,14 @@ bool MessagesWritten(FILE* stream) {
   return fflush(stream) == 0 && ferror(stream) == 0;
 }
 
+uint64_t FileBytes(FILE* stream) {
+  struct stat info;
+  const int fd = fileno(stream);
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+    return 0;
+  return static_cast<uint64_t>(info.st_size);
+}
+
 #if defined(__linux__) && !defined(TAVRIN_SANITIZED)
 
 bool CanMapBlocks() {

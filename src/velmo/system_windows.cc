@@ -303,6 +303,15 @@ bool MessagesWritten(FILE* stream) {
   return fflush(stream) == 0 && ferror(stream) == 0 && !consoleFailed[stream == stderr ? 1 : 0];
 }
 
+uint64_t FileBytes(FILE* stream) {
+  const HANDLE handle = HandleOf(stream);
+  LARGE_INTEGER size;
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr ||
+      GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 0)
+    return 0;
+  return static_cast<uint64_t>(size.QuadPart);
+}
+
 namespace {
 
 FileId_T IdOfHandle(HANDLE handle) {

@@ -57,6 +57,38 @@ TEST(NameTable, FindsEveryRecordInItsScope) {
   }
 }
 
+// Room made for many records at once, with records in the table and after
+// it has grown as it filled: every record is still found, and so are those
+// added after, up to the room made and past it.
+TEST(NameTable, RoomMadeAtOnce) {
+  NameTable_T table(0x5be1c07a3d2f9e41u);
+  std::vector<std::unique_ptr<Record>> records;
+  auto add = [&](const std::string& name) {
+    bool made;
+    table.FindOrAdd(7, name.data(), name.size(), [&] {
+      records.push_back(std::make_unique<Record>(name));
+      return records.back().get();
+    }, &made);
+  };
+  for (int i = 0; i < 1000; ++i)
+    add("R" + std::to_string(i));
+  for (size_t room : {size_t{10}, size_t{5000}, size_t{5001}, size_t{20000}}) {
+    table.Reserve(room);
+    for (const auto& record : records)
+      ASSERT_EQ(record.get(), Find(table, 7, record->name->Get())) << room;
+    for (size_t i = records.size(); i < room; ++i)
+      add("C" + std::to_string(i));
+    for (const auto& record : records)
+      ASSERT_EQ(record.get(), Find(table, 7, record->name->Get())) << room;
+  }
+  for (int i = 0; i < 30000; ++i)
+    add("L" + std::to_string(i));
+  for (const auto& record : records)
+    ASSERT_EQ(record.get(), Find(table, 7, record->name->Get()));
+  EXPECT_EQ(records.size(), table.Size());
+  EXPECT_EQ(velmo::NONE, Find(table, 7, "R1000"));
+}
+
 // A record whose making adds others to the same table (as a new port opens
 // a batch whose net joins the table) is still placed where it is found.
 TEST(NameTable, MakingThatAddsToTheTable) {

@@ -79,6 +79,39 @@ TEST(NetlistIndex, WalksModulesAndPortsInOrder) {
   }
 }
 
+// A small module's port list is in port order as it is built, whatever
+// order its ports come in: names alike in their first eight bytes, one the
+// start of another, high bytes. Each name given again is a duplicate, found
+// on the same walk. A module that outgrows the walk takes its later ports
+// at the end, and its list is put in order when asked for.
+TEST(NetlistIndex, PortListsInOrderAsBuilt) {
+  const std::vector<std::string> names = {
+      "2", "10", "1", "A1", "a1", "B", "PAD_0001", "PAD_0001X", "PAD_0002", "PAD_000",
+      "PAD_0001_", "PAD_00011", "\x82\xA0", "\x82\x9F", "PAD_0001\x82\xA0", "PAD_00"};
+  std::mt19937 random(5);
+  for (size_t count : {size_t{1}, size_t{7}, size_t{16}, size_t{19}}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> ports(names.begin(), names.begin() + std::min(count, names.size()));
+    for (const char* more : {"Z", "Y", "X"}) {
+      if (ports.size() < count)
+        ports.push_back(more);
+    }
+    std::shuffle(ports.begin(), ports.end(), random);
+    std::string log = "#node,N\n";
+    for (int round = 0; round < 2; ++round) {
+      for (const std::string& port : ports)
+        log += "#con,U," + port + "\n";
+    }
+    ModelFixture model(log);
+    mod_T* u = model.Module("U");
+    std::vector<std::string> sorted = ports;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(count <= 16, u->ports->IsOrdered());
+    model.Netlist().PortsInOrder(u);
+    EXPECT_EQ(sorted, ModelFixture::PortNames(u));
+  }
+}
+
 // U has many ports, V few; both are on net N in two batches of that name,
 // and on M through duplicates only. Their first ports on a net are the
 // first in port order, from whichever batch of the name.

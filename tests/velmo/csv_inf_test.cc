@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "gtest/gtest.h"
 #include "scratch_file.h"
 #include "velmo/none.h"
@@ -500,6 +507,64 @@ TEST(CsvInf_T, MissingFileOrFolderIsAnOpenError) {
   EXPECT_EQ(-1, velmo::FileExists(NONE));
   TempFile file("x");
   EXPECT_EQ(0, velmo::FileExists(file.path()));
+}
+
+// A stream on a pipe that holds `bytes`, its writing end closed.
+FILE* PipeHolding(const std::string& bytes) {
+  int ends[2];
+#if defined(_WIN32)
+  if (_pipe(ends, 4096, _O_BINARY) != 0)
+    return nullptr;
+#else
+  if (pipe(ends) != 0)
+    return nullptr;
+#endif
+  const bool written = write(ends[1], bytes.data(), static_cast<unsigned>(bytes.size())) ==
+                       static_cast<int>(bytes.size());
+  close(ends[1]);
+  if (!written) {
+    close(ends[0]);
+    return nullptr;
+  }
+  return fdopen(ends[0], "rb");
+}
+
+// The input's size is known for a regular file, whether the reader opened
+// it or was handed it, and stays what it is as the file is read; for a pipe
+// and where nothing is open it is 0. The records read are the same.
+TEST(CsvInf_T, InputBytesOfAFileOnly) {
+  const std::string bytes = "#node,N1\n#con,R1,1,R2,2\n";
+  TempFile file(bytes);
+  FILE* opened = fopen(file.path(), "rb");
+  ASSERT_NE(nullptr, opened);
+  FILE* piped = PipeHolding(bytes);
+  ASSERT_NE(nullptr, piped);
+  struct Case {
+    const char* name;
+    FILE* stream;
+    uint64_t size;
+  };
+  for (const Case& c : {Case{"path", nullptr, bytes.size()}, Case{"stream", opened, bytes.size()},
+                        Case{"pipe", piped, 0}}) {
+    SCOPED_TRACE(c.name);
+    velmo::ReadOptions options;
+    options.stream = c.stream;
+    CsvInf_T csv(file.path(), options);
+    EXPECT_EQ(c.size, csv.InputBytes());
+    std::vector<Record> records;
+    while (csv.ReadRecord() == 0)
+      records.push_back(Items(csv));
+    EXPECT_EQ((std::vector<Record>{{"#node", "N1"}, {"#con", "R1", "1", "R2", "2"}, {}}), records);
+    EXPECT_EQ(c.size, csv.InputBytes());
+  }
+  fclose(opened);
+  fclose(piped);
+  testing::internal::CaptureStdout();
+  {
+    CsvInf_T missing((std::string(file.path()) + ".absent").c_str());
+    EXPECT_EQ(0u, missing.InputBytes());
+  }
+  testing::internal::GetCapturedStdout();
 }
 
 // No path (NONE) opens nothing, not even a stream handed over with it, and

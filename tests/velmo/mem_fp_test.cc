@@ -160,6 +160,59 @@ TEST(MEM_FP, AppendAfterDeletesLinksAtTheTail) {
   EXPECT_EQ("a f g", l.Names());
 }
 
+// An element stored at the place its owner found: before the head, between
+// two, after the tail (NONE) and into an empty list. The list stays in
+// order, so a search finds every element; an index it had is dropped, and
+// the next search builds it again over the new node.
+TEST(MEM_FP, InsertBeforeThePlaceFound) {
+  struct Case {
+    const char* contents;
+    int before;  // the node's position, or -1 for NONE
+    const char* name;
+    const char* after;
+  };
+  const std::vector<Case> cases = {
+      {"", -1, "c", "c"},         {"b d f", 0, "a", "a b d f"}, {"b d f", 1, "c", "b c d f"},
+      {"b d f", 2, "e", "b d e f"}, {"b d f", -1, "g", "b d f g"},
+  };
+  for (MEM_FP::Indexing indexing : {MEM_FP::kIndexNever, MEM_FP::kIndexAlways}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.contents) + " + " + c.name);
+      NamedList l(indexing);
+      l.InsertAll(c.contents);
+      EXPECT_EQ(std::string(c.contents).empty() ? -1 : 0, l.Find("b"));  // builds the index
+      MemNode_T* next = c.before < 0 ? NONE : l.At(c.before);
+      Named* element = new Named(c.name);
+      l.key.data = element;
+      EXPECT_EQ(element, l.list.InsertBefore(next));
+      EXPECT_EQ(c.name, l.Current());
+      EXPECT_TRUE(l.list.IsOrdered());
+      EXPECT_EQ(c.after, l.Names());
+      EXPECT_EQ(l.Size(), l.list.Count());
+      for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) {
+        const bool present = std::string(c.after).find(name) != std::string::npos;
+        EXPECT_EQ(present, l.Find(name) == 0) << name;
+      }
+      // Linked both ways: a walk from the tail meets the same nodes.
+      std::string backwards;
+      for (MemNode_T* node = l.At(l.Size() - 1); node != NONE; node = node->prev)
+        backwards = NamedList::Name(node) + (backwards.empty() ? "" : " ") + backwards;
+      EXPECT_EQ(c.after, backwards);
+    }
+  }
+}
+
+#ifndef NDEBUG
+TEST(MEM_FPDeathTest, InsertBeforeOutOfPlace) {
+  NamedList l;
+  l.InsertAll("b d f");
+  Named element("e");
+  l.key.data = &element;
+  EXPECT_DEATH(l.list.InsertBefore(l.At(0)), "Before");
+  EXPECT_DEATH(l.list.InsertBefore(NONE), "Before");
+}
+#endif
+
 TEST(MEM_FP, DeleteMovesTheCursor) {
   struct Case {
     const char* contents;

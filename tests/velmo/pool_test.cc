@@ -11,36 +11,91 @@
 
 namespace {
 
-// Objects of every size class, released in a scrambled order and made
-// again: none overlaps another and each keeps what was written into it.
-// (Run under valgrind, a slab not returned at the end shows as a leak.)
-TEST(Pool, ObjectsNeverOverlap) {
-  std::mt19937 random(7);
-  struct Block {
-    unsigned char* storage;
-    size_t size;
-    unsigned char fill;
-  };
-  std::vector<Block> blocks;
-  for (int round = 0; round < 3; ++round) {
-    for (int i = 0; i < 20000; ++i) {
-      size_t size = 1 + random() % velmo::kPoolMax;
-      auto* storage = static_cast<unsigned char*>(velmo::PoolAlloc(size));
-      ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(storage) % 8);
-      unsigned char fill = static_cast<unsigned char>(random());
-      memset(storage, fill, size);
-      blocks.push_back(Block{storage, size, fill});
+#if defined(TAVRIN_SANITIZED)
+const bool kPooled = false;  // every object is storage of its own
+#else
+const bool kPooled = true;
+#endif
+
+struct Block {
+  unsigned char* storage;
+  size_t size;
+  unsigned char fill;
+};
+
+// Checks that `blocks` keep what was written into them and that, by
+// address (as integers: the blocks are unrelated objects), each one ends
+// before the next begins.
+void ExpectApartAndKept(std::vector<Block> blocks) {
+  std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
+    return reinterpret_cast<uintptr_t>(a.storage) < reinterpret_cast<uintptr_t>(b.storage);
+  });
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const Block& block = blocks[i];
+    if (i + 1 < blocks.size()) {
+      ASSERT_LE(reinterpret_cast<uintptr_t>(block.storage) + block.size,
+                reinterpret_cast<uintptr_t>(blocks[i + 1].storage))
+          << "blocks overlap";
     }
-    std::shuffle(blocks.begin(), blocks.end(), random);
-    size_t keep = round < 2 ? blocks.size() / 2 : 0;
-    while (blocks.size() > keep) {
-      const Block& block = blocks.back();
-      for (size_t j = 0; j < block.size; ++j)
-        ASSERT_EQ(block.fill, block.storage[j]);
-      velmo::PoolFree(block.storage, block.size);
-      blocks.pop_back();
-    }
+    for (size_t j = 0; j < block.size; ++j)
+      ASSERT_EQ(block.fill, block.storage[j]) << "a block of " << block.size << " bytes";
   }
+}
+
+// Objects of every size class and large ones, in the shared pool and in one
+// of an owner, released in a scrambled order and made again: none overlaps
+// another and each keeps what was written into it. When the last one goes,
+// the pool gives its storage back. (Run under valgrind, storage not
+// returned at the end shows as a leak.)
+TEST(Pool, ObjectsNeverOverlap) {
+  velmo::Pool_T own;
+  for (velmo::Pool_T* pool : {&velmo::sharedPool, &own}) {
+    SCOPED_TRACE(pool == &own ? "own pool" : "shared pool");
+    ASSERT_EQ(0u, pool->Live()) << "objects of an earlier test are still in the pool";
+    std::mt19937 random(7);
+    std::vector<Block> blocks;
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 20000; ++i) {
+        const bool large = i % 1000 == 0;
+        const size_t size = large ? velmo::kPoolMax + 1 + random() % 5000
+                                  : 1 + random() % velmo::kPoolMax;
+        auto* storage =
+            static_cast<unsigned char*>(large ? pool->AllocLarge(size) : pool->Alloc(size));
+        ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(storage) % (large ? alignof(std::max_align_t) : 8));
+        const unsigned char fill = static_cast<unsigned char>(random());
+        memset(storage, fill, size);
+        blocks.push_back(Block{storage, size, fill});
+      }
+      EXPECT_EQ(kPooled ? blocks.size() : 0, pool->Live());
+      ExpectApartAndKept(blocks);
+      std::shuffle(blocks.begin(), blocks.end(), random);
+      const size_t keep = round < 2 ? blocks.size() / 2 : 0;
+      while (blocks.size() > keep) {
+        EXPECT_EQ(kPooled, pool->HoldsStorage()) << "the pool gave its storage back too early";
+        const Block& block = blocks.back();
+        if (block.size > velmo::kPoolMax)
+          pool->FreeLarge(block.storage);
+        else
+          pool->Free(block.storage, block.size);
+        blocks.pop_back();
+      }
+    }
+    EXPECT_EQ(0u, pool->Live());
+    EXPECT_FALSE(pool->HoldsStorage());
+  }
+}
+
+// A released object's storage is handed out again for its size class.
+TEST(Pool, ReleasedStorageIsTakenAgain) {
+  if (!kPooled)
+    GTEST_SKIP() << "each object is storage of its own here";
+  velmo::Pool_T pool;
+  void* keep = pool.Alloc(8);
+  void* first = pool.Alloc(20);
+  pool.Free(first, 20);
+  EXPECT_EQ(first, pool.Alloc(24));
+  EXPECT_NE(first, pool.Alloc(17));
+  pool.Free(keep, 8);
 }
 
 // A record of N bytes: at most kPoolMax come from the pool, larger ones
@@ -67,17 +122,11 @@ void Make(std::vector<Made>* made, unsigned char fill) {
 
 // Records of every size class's edges and past the largest, made through
 // PoolObject: each one's storage is its own and keeps what was written into
-// it, the pool counts those it serves, and it gives its slabs back when the
-// last of them goes. (Sanitized builds give every object storage of its
-// own; there the sanitizers watch the storage, and the pool holds nothing.)
+// it, the shared pool counts those it serves, and it gives its slabs back
+// when the last of them goes.
 TEST(Pool, PooledRecordsOfAnySize) {
-  const velmo::pool_detail::State& pool = velmo::pool_detail::state;
-#if defined(TAVRIN_SANITIZED)
-  const bool pooled = false;
-#else
-  const bool pooled = true;
-#endif
-  ASSERT_EQ(0u, pool.live) << "objects of an earlier test are still in the pool";
+  const velmo::Pool_T& pool = velmo::sharedPool;
+  ASSERT_EQ(0u, pool.Live()) << "objects of an earlier test are still in the pool";
   std::vector<Made> made;
   size_t fromPool = 0;
   for (int round = 0; round < 50; ++round) {
@@ -93,34 +142,53 @@ TEST(Pool, PooledRecordsOfAnySize) {
     Make<velmo::kPoolMax + 1>(&made, fill + 7);
     Make<4096>(&made, fill + 8);
   }
-  EXPECT_EQ(pooled ? fromPool : 0, pool.live);
-  // By address (as integers: the records are unrelated objects), each one
-  // ends before the next begins.
-  auto address = [](const Made* record) { return reinterpret_cast<uintptr_t>(record->bytes); };
-  std::vector<const Made*> byAddress;
+  EXPECT_EQ(kPooled ? fromPool : 0, pool.Live());
+  std::vector<Block> blocks;
   for (const Made& record : made)
-    byAddress.push_back(&record);
-  std::sort(byAddress.begin(), byAddress.end(),
-            [&](const Made* a, const Made* b) { return address(a) < address(b); });
-  for (size_t i = 0; i < byAddress.size(); ++i) {
-    const Made& record = *byAddress[i];
-    if (i + 1 < byAddress.size()) {
-      ASSERT_LE(address(&record) + record.size, address(byAddress[i + 1])) << "records overlap";
-    }
-    for (size_t j = 0; j < record.size; ++j)
-      ASSERT_EQ(record.fill, record.bytes[j]) << "a record of " << record.size << " bytes";
-  }
+    blocks.push_back(Block{record.bytes, record.size, record.fill});
+  ExpectApartAndKept(blocks);
   std::shuffle(made.begin(), made.end(), std::mt19937(11));
   while (!made.empty()) {
-    EXPECT_EQ(pooled, pool.bump != nullptr) << "the pool gave its slabs back too early";
     made.back().release();
     made.pop_back();
   }
-  EXPECT_EQ(0u, pool.live);
-  EXPECT_EQ(nullptr, pool.bump);
-  EXPECT_EQ(nullptr, pool.bumpEnd);
-  for (const velmo::pool_detail::FreeBlock* blocks : pool.freeBlocks)
-    EXPECT_EQ(nullptr, blocks);
+  EXPECT_EQ(0u, pool.Live());
+  EXPECT_FALSE(pool.HoldsStorage());
+}
+
+// Objects made by New in a pool of their owner are constructed, and
+// Delete destroys them. An owner whose pool releases in bulk leaves the
+// rest to the pool's end; under the sanitizers, it releases each itself
+// (and the leak checker sees any it left).
+TEST(Pool, OwnersPoolReleasesInBulk) {
+  struct Counted {
+    explicit Counted(int* counter) : destroyed(counter) {}
+    ~Counted() { ++*destroyed; }
+    int* destroyed;
+    char room[40];
+  };
+  int destroyed = 0;
+  std::vector<Counted*> objects;
+  std::vector<void*> large;
+  {
+    velmo::Pool_T pool;
+    for (int i = 0; i < 100000; ++i)
+      objects.push_back(velmo::New<Counted>(pool, &destroyed));
+    for (int i = 0; i < 10; ++i)
+      large.push_back(pool.AllocLarge(1000 + static_cast<size_t>(i)));
+    velmo::Delete(pool, objects.back());
+    objects.pop_back();
+    EXPECT_EQ(1, destroyed);
+    EXPECT_EQ(kPooled ? objects.size() + large.size() : 0, pool.Live());
+    if (!velmo::Pool_T::kReleasesInBulk) {
+      for (Counted* object : objects)
+        velmo::Delete(pool, object);
+      for (void* storage : large)
+        pool.FreeLarge(storage);
+    }
+  }
+  // The pool's end runs no destructor of what it held.
+  EXPECT_EQ(velmo::Pool_T::kReleasesInBulk ? 1 : 100000, destroyed);
 }
 
 }  // namespace

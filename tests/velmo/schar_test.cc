@@ -9,6 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "velmo/none.h"
+#include "velmo/pool.h"
 
 using velmo::NONE;
 using velmo::sChar;
@@ -75,25 +76,45 @@ std::vector<std::string> NamesAroundEdges() {
   return names;
 }
 
+// Whether the text of `s` lies inside the object itself.
+bool HeldInside(const sChar& s) {
+  const uintptr_t object = reinterpret_cast<uintptr_t>(&s);
+  const uintptr_t text = reinterpret_cast<uintptr_t>(s.Get());
+  return text >= object && text < object + sizeof s;
+}
+
 TEST(sChar, TextsAreWordPadded) {
   // Each made every way a text is made: copied whole, copied by length,
-  // replaced, joined.
+  // into an owner's pool, replaced (from a short text and from a long one),
+  // joined (from the empty text and from a part of it). A text of under
+  // eight bytes is held in the object, a longer one is not.
+  velmo::Pool_T pool;
   for (const std::string& name : NamesAroundEdges()) {
     sChar whole(name.c_str());
     sChar byLength(name.data(), name.size());
+    sChar* pooled = velmo::New<sChar>(pool, &pool, name.data(), name.size());
     sChar replaced("x");
     replaced.Set(name.c_str());
+    sChar replacedLong("a text longer than a word");
+    replacedLong.Set(name.c_str());
     sChar joined("");
     joined.Add(name.c_str());
-    for (const sChar* s : {&whole, &byLength, &replaced, &joined}) {
+    sChar joinedParts(name.substr(0, name.size() / 2).c_str());
+    joinedParts.Add(name.c_str() + name.size() / 2);
+    for (const sChar* s :
+         {&whole, &byLength, pooled, &replaced, &replacedLong, &joined, &joinedParts}) {
       const char* text = s->Get();
       EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(text) % 8) << name;
       EXPECT_EQ(name, text);
       for (size_t i = name.size(); i % 8 != 0 || i == name.size(); ++i)
         EXPECT_EQ('\0', text[i]) << name << " at " << i;
       EXPECT_EQ(name.size(), s->Padded().Length()) << name;
+      EXPECT_EQ(name.size() <= sChar::kHeldBytes, HeldInside(*s)) << name;
     }
+    velmo::Delete(pool, pooled);
   }
+  // Every long text went back to the pool it came from.
+  EXPECT_EQ(0u, pool.Live());
 }
 
 // Only an sChar hands out a padded text, and its text can only be read.
