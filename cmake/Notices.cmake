@@ -20,8 +20,9 @@ set(TAVRIN_WINDOWS_NOTICES
   "the Mozilla Public License 2.0 of tmpfileplus, which libxlsxwriter carries (its source is in Debian's source package of libxlsxwriter, third_party/tmpfileplus)|/usr/share/common-licenses/MPL-2.0"
   "zlib|/usr/share/doc/libz-mingw-w64-dev/copyright"
 )
-# The Linux binary links its libraries (libstdc++, libxlsxwriter, zlib) as
-# the shared libraries of Debian's packages, on which its package depends.
+# The Linux binary uses its libraries (libstdc++, and libxlsxwriter with
+# zlib, loaded for a workbook) as the shared libraries of Debian's packages,
+# on which its package depends.
 set(TAVRIN_DEBIAN_NOTICES)
 
 # The licence file `source` names, in `variable`; a file that is missing
