@@ -31,8 +31,11 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wine-prefix} WINEDEBUG=-all
 "$WINE" "$exe" --version > /dev/null 2>&1 || true
 # A console of its own needs a window, which wine's null display driver
-# gives without an X server; the first one started in the prefix readies it.
+# gives without an X server. The prefix's processes (its desktop among them,
+# started without a driver when the prefix was made) are waited for, so that
+# the next one started reads the setting; the first console then readies it.
 "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f > /dev/null 2>&1
+"${WINESERVER:-wineserver}" -w
 "$WINE" "$launcher" --own-console cmd /c exit > /dev/null 2>&1 || true
 # cmd finds the program by its folder.
 WINEPATH=$(winepath -w "$(dirname "$exe")" 2> /dev/null)
