@@ -96,10 +96,10 @@ void RevisionCompare_T::NoteShared(const mod_T* part, const node_T* was, const n
   if (gone) {
     if (beforeNets[from].partner == kNoPartner)
       leftNets.push_back(from);
-    Join(&beforeNets[from].partner, fresh ? to : kMixed);
+    Join(&beforeNets[from].partner, to);
   }
   if (fresh)
-    Join(&afterNets[to].partner, gone ? from : kMixed);
+    Join(&afterNets[to].partner, from);
 }
 
 // Whether the net of `pin`, of the revision `own`, is one of that revision
@@ -116,7 +116,9 @@ bool RevisionCompare_T::Alone(NetlistIndex_T* own, const NetlistIndex_T* other,
 }
 
 // An earlier net alone whose shared pins all went to one later net alone,
-// whose shared pins all came from it, was renamed to it.
+// whose shared pins all came from it, was renamed to it. Only the nets of
+// one side alone have partners: a net of both sides is never the partner's
+// partner.
 void RevisionCompare_T::FindRenames() {
   for (uint32_t from : leftNets) {
     Net_T& net = beforeNets[from];
