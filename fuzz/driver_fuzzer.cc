@@ -18,22 +18,33 @@
 //                      xlsx, 5 xlsx again, 6-7 none
 //           bit 6      the one-path form: the input alone, the output
 //                      beside it (in.list.csv, in.pins.csv, in.xlsx)
+//           bit 7      --compare OLD, a second log cut from the bytes as
+//                      bits 0-1 say (which a comparison's --max-entries
+//                      does not change): 0 and 3 OLD their first half, 1
+//                      OLD the same bytes, 2 OLD their second half
+//                      ("--compare=OLD" when bit 0 is set); with it the
+//                      xlsx draws give no --format (the change list is
+//                      drawn as CSV), and the one-path form is refused
 //
 // After each run the folder must hold exactly what the exit status
 // promises: the old output untouched when the run was refused, the new one
 // in its place (with the old one's mode) when it finished, and never a
 // temporary file. The messages must be the run's: the banner and the
-// convert line unless -q, then only the known report and warning lines, in
-// the order of the lines they are about, each read warning once, the two
-// closing warnings last; the output as its options make it (a mark
-// with --bom, a pin table's one header and four fields a line, whole CSV
-// lines, a workbook's zip archive and no mark).
+// convert (or compare) line unless -q, then only the known report and
+// warning lines, each log's in turn, in the order of the lines they are
+// about, each read warning once a log, the closing warnings last (and a
+// comparison's result after them); the output as its options make it (a
+// mark with --bom, a pin table's one header and four fields a line, whole
+// CSV lines, a workbook's zip archive and no mark, a change list's header
+// and rows in order, as many of each kind as the result says, none for one
+// log compared with itself).
 
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -60,7 +71,8 @@ const char kBanner[] = "CSV(netlist log) -> CSV(connect list) converter Ver 1.00
 // What the first two bytes ask for.
 struct Draw_T {
   int state;  // of the output, as byte 0's bits 0-1
-  bool strict, dashes, utf8, bom, quiet, optionsLast, pins, xlsx, onePath;
+  bool strict, dashes, utf8, bom, quiet, optionsLast, pins, xlsx, onePath, compare;
+  int cut;    // of a comparison's logs, as byte 1's bits 0-1
   std::vector<std::string> options;
   // The name of the output: out.csv, or the one-path form's.
   std::string output;
@@ -88,7 +100,10 @@ Draw_T DrawOf(uint8_t first, uint8_t second) {
   const std::vector<std::vector<const char*>> formats = {
       {},           {"--format", "list"}, {"--format", "pins"}, {"--format=pins"},
       {"--format", "xlsx"}, {"--format=xlsx"}, {}, {}};
-  const int format = (second >> 3) & 7;
+  draw.compare = (second & 128) != 0;
+  draw.cut = second & 3;
+  const int asked = (second >> 3) & 7;
+  const int format = draw.compare && asked >= 4 ? 0 : asked;
   for (const std::vector<const char*>* words : {&limits[second & 7], &formats[format]})
     draw.options.insert(draw.options.end(), words->begin(), words->end());
   draw.pins = format == 2 || format == 3;
@@ -112,7 +127,7 @@ std::string& FolderName() {
 // At the end of a fuzzing session the scratch folder goes; a crash leaves
 // it as the failing run left it.
 void RemoveFolder() {
-  for (const char* name : {"in.csv", "messages.txt"})
+  for (const char* name : {"in.csv", "old.csv", "messages.txt"})
     unlink((FolderName() + "/" + name).c_str());
   for (const char* name : kOutputs)
     unlink((FolderName() + "/" + name).c_str());
@@ -162,7 +177,8 @@ std::vector<std::string> OtherFiles() {
   DIR* dir = opendir(Folder().c_str());
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
-    if (name != "." && name != ".." && name != "in.csv" && name != "messages.txt")
+    if (name != "." && name != ".." && name != "in.csv" && name != "old.csv" &&
+        name != "messages.txt")
       names.push_back(name);
   }
   closedir(dir);
@@ -189,18 +205,27 @@ std::string PrepareOutput(const Draw_T& draw, const std::string& out) {
   return old;
 }
 
-// Runs the program on the command line the draw makes; its exit status.
-int Run(const Draw_T& draw, const std::string& in, const std::string& out) {
+// Runs the program on the command line the draw makes (comparing with
+// `old` when it asks); its exit status.
+int Run(const Draw_T& draw, const std::string& old, const std::string& in,
+        const std::string& out) {
+  std::vector<std::string> options = draw.options;
+  if (draw.compare && draw.cut % 2 == 1) {
+    options.push_back("--compare=" + old);
+  } else if (draw.compare) {
+    options.push_back("--compare");
+    options.push_back(old);
+  }
   std::vector<std::string> args = {"tavrin_csv"};
   if (!draw.optionsLast)
-    args.insert(args.end(), draw.options.begin(), draw.options.end());
+    args.insert(args.end(), options.begin(), options.end());
   if (draw.dashes)
     args.push_back("--");
   args.push_back(in);
   if (!draw.onePath)
     args.push_back(out);
   if (draw.optionsLast)
-    args.insert(args.end(), draw.options.begin(), draw.options.end());
+    args.insert(args.end(), options.begin(), options.end());
   std::vector<char*> argv;
   for (std::string& arg : args)
     argv.push_back(&arg[0]);
@@ -324,29 +349,18 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 
-// The messages of a finished run; returns the closing warning, "" for none.
-std::string CheckFinishedMessages(const Draw_T& draw, const std::vector<std::string>& lines,
-                                  const std::string& in, const std::string& out) {
-  size_t at = 0;
-  if (!draw.quiet) {
-    if (lines.size() < 3 || lines[0] != kBanner || !lines[1].empty() ||
-        lines[2] != "convert " + in + " -> " + out)
-      abort();
-    at = 3;
-  }
-  // Messages come as their lines are read: in line order, a line's read
-  // warnings before the reports of its record.
+// The report and read-warning lines of the log `file` from lines[*at] on,
+// *at moved past them. Messages come as their lines are read: in line
+// order, a line's read warnings before the reports of its record, each
+// read warning once.
+void CheckLogMessages(const std::vector<std::string>& lines, size_t* at,
+                      const std::string& file) {
   bool seen[kReadWarningCount] = {};
   Message_T last;
-  std::string closing;
-  for (; at < lines.size(); ++at) {
-    const Message_T message = MessageOf(lines[at], in);
-    if (message.kind == Message_T::kUnknown || !closing.empty())
-      abort();  // an unknown line, or a line after the closing warning
-    if (message.kind == Message_T::kClosing) {
-      closing = lines[at];
-      continue;
-    }
+  for (; *at < lines.size(); ++*at) {
+    const Message_T message = MessageOf(lines[*at], file);
+    if (message.kind == Message_T::kUnknown || message.kind == Message_T::kClosing)
+      return;
     if (message.kind == Message_T::kReadWarning) {
       if (seen[message.warning])
         abort();  // a read warning twice
@@ -361,12 +375,107 @@ std::string CheckFinishedMessages(const Draw_T& draw, const std::vector<std::str
     }
     last = message;
   }
+}
+
+// What the last lines of a finished run said.
+struct Closing_T {
+  std::string warning;  // a conversion's closing warning, "" for none
+  long counts[4] = {};  // a comparison's result: renamed, moved, added, removed
+};
+
+// A comparison's result line into `counts`; false when it is none.
+bool ReadResult(const std::string& line, long* counts) {
+  if (sscanf(line.c_str(), "changes: %ld renamed, %ld moved, %ld added, %ld removed", &counts[0],
+             &counts[1], &counts[2], &counts[3]) != 4)
+    return false;
+  return line == "changes: " + std::to_string(counts[0]) + " renamed, " +
+                     std::to_string(counts[1]) + " moved, " + std::to_string(counts[2]) +
+                     " added, " + std::to_string(counts[3]) + " removed";
+}
+
+// The messages of a finished run: the banner and the convert or compare
+// line, each log's messages in turn, then a conversion's closing warning
+// or a comparison's warnings of logs without a netlist record and its
+// result, last.
+Closing_T CheckFinishedMessages(const Draw_T& draw, const std::vector<std::string>& lines,
+                                const std::string& old, const std::string& in,
+                                const std::string& out) {
+  size_t at = 0;
+  if (!draw.quiet) {
+    const std::string run = draw.compare ? "compare " + old + " -> " + in + " -> " + out
+                                         : "convert " + in + " -> " + out;
+    if (lines.size() < 3 || lines[0] != kBanner || !lines[1].empty() || lines[2] != run)
+      abort();
+    at = 3;
+  }
+  if (draw.compare)
+    CheckLogMessages(lines, &at, old);
+  CheckLogMessages(lines, &at, in);
+  Closing_T closing;
+  if (!draw.compare) {
+    if (at < lines.size() && MessageOf(lines[at], in).kind == Message_T::kClosing)
+      closing.warning = lines[at++];
+  } else {
+    for (const std::string* file : {&old, &in}) {
+      if (at < lines.size() &&
+          lines[at] ==
+              "CSV File Read Warning:no netlist record read (is this a netlist log?)  FILE=" +
+                  *file)
+        ++at;
+    }
+    if (at == lines.size() || !ReadResult(lines[at++], closing.counts))
+      abort();
+  }
+  if (at != lines.size())
+    abort();  // a line after the last one a run may end with
   return closing;
 }
 
-// The output of a finished run, as its options make it.
-void CheckOutput(const Draw_T& draw, const std::string& output,
-                 const std::string& closing) {
+// A comparison's change list: the header, then whole CSV rows of five
+// fields, the renamed nets first by old name, then the pins by part and
+// pin, each kind's fields as it has them, as many of each kind as the
+// result counts.
+bool ChangeListHolds(const char* body, size_t size, const long* counts) {
+  const char kHeader[] = "change,part,pin,old_net,new_net\n";
+  const size_t header = sizeof kHeader - 1;
+  if (size < header || memcmp(body, kHeader, header) != 0)
+    return false;
+  const char* const kinds[] = {"renamed", "moved", "added", "removed"};
+  long rows[4] = {};
+  std::vector<std::string> fields;
+  std::vector<std::string> last;
+  const bool whole = fuzz_check::EachLine(body + header, size - header, [&](const char* line,
+                                                                            size_t length) {
+    if (!fuzz_check::SplitFields(line, length, &fields) || fields.size() != 5)
+      return false;
+    int kind = 0;
+    while (kind < 4 && fields[0] != kinds[kind])
+      ++kind;
+    if (kind == 4)
+      return false;
+    ++rows[kind];
+    const bool renamed = kind == 0;
+    if (fields[1].empty() != renamed || fields[2].empty() != renamed)
+      return false;
+    if ((kind <= 1 && fields[3] == fields[4]) || (kind == 2 && !fields[3].empty()) ||
+        (kind == 3 && !fields[4].empty()))
+      return false;
+    // In order: the renamed by old name, then the pins by part and pin.
+    const std::vector<std::string> key =
+        renamed ? std::vector<std::string>{"", fields[3]}
+                : std::vector<std::string>{"\x01", fields[1], fields[2]};
+    if (!last.empty() && !(last < key))
+      return false;
+    last = key;
+    return true;
+  });
+  return whole && std::equal(rows, rows + 4, counts);
+}
+
+// The output of a finished run, as its options make it. `same`: the logs
+// a comparison read held the same bytes.
+void CheckOutput(const Draw_T& draw, const std::string& output, const Closing_T& closing,
+                 bool same) {
   // A workbook, also of a run that converted nothing (its pins sheet), and
   // never a mark.
   if (draw.xlsx) {
@@ -379,11 +488,18 @@ void CheckOutput(const Draw_T& draw, const std::string& output,
     abort();
   const char* body = output.data() + (draw.bom ? bom : 0);
   const size_t size = output.size() - (draw.bom ? bom : 0);
+  if (draw.compare) {
+    const long none[4] = {};
+    if (!ChangeListHolds(body, size, closing.counts) ||
+        (same && !std::equal(none, none + 4, closing.counts)))
+      abort();
+    return;
+  }
   // A run that converted nothing wrote nothing; with the pin table, every
   // run that read a request wrote at least its header.
-  if (!closing.empty() && size != 0)
+  if (!closing.warning.empty() && size != 0)
     abort();
-  if (draw.pins && closing.empty() && size == 0)
+  if (draw.pins && closing.warning.empty() && size == 0)
     abort();
   if (draw.pins) {
     if (size > 0 && !fuzz_check::PinTable(body, size))
@@ -393,6 +509,18 @@ void CheckOutput(const Draw_T& draw, const std::string& output,
   }
 }
 
+// The bytes of the two logs of a comparison, as the draw cuts them from
+// `data`: the earlier one's into `old`, the later one's into `in`.
+void CutLogs(const Draw_T& draw, const uint8_t* data, size_t size, std::string* old,
+             std::string* in) {
+  in->assign(reinterpret_cast<const char*>(data), size);
+  *old = *in;
+  if (draw.cut == 0 || draw.cut == 3)
+    old->resize(size / 2);
+  else if (draw.cut == 2)
+    old->erase(0, size / 2);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -400,11 +528,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   const Draw_T draw = DrawOf(data[0], data[1]);
   const std::string in = Path("in.csv");
+  const std::string old = Path("old.csv");
   const std::string out = Path(draw.output.c_str());
-  Write(in, data + 2, size - 2);
-  const std::string old = PrepareOutput(draw, out);
+  std::string inBytes;
+  std::string oldBytes;
+  CutLogs(draw, data + 2, size - 2, &oldBytes, &inBytes);
+  Write(in, inBytes.data(), inBytes.size());
+  unlink(old.c_str());
+  if (draw.compare)
+    Write(old, oldBytes.data(), oldBytes.size());
+  const std::string earlier = PrepareOutput(draw, out);
 
-  const int status = Run(draw, in, out);
+  const int status = Run(draw, old, in, out);
 
   std::string messages;
   std::string output;
@@ -415,18 +550,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   struct stat info = {};
   if (outputExists && stat(out.c_str(), &info) != 0)
     abort();
-  if (draw.state >= 2) {
-    // Refused: the log stays as it was, and the run says why.
+  if (draw.state >= 2 || (draw.compare && draw.onePath)) {
+    // Refused: the output stays as it was, and the run says why: a
+    // comparison of one path gets the usage lines, before any file is
+    // looked at.
     std::vector<std::string> expected;
     if (!draw.quiet)
       expected = {kBanner, ""};
-    expected.push_back("netlist log overwrite error.(file=" + out + ")");
-    if (status != 2 || output != old || (info.st_mode & 07777) != kOldMode || lines != expected)
+    if (draw.compare && draw.onePath)
+      expected.insert(expected.end(), {"use:tavrin_csv in.csv out.csv",
+                                       "ex :tavrin_csv tavrin.csv conlist.csv"});
+    else
+      expected.push_back("netlist log overwrite error.(file=" + out + ")");
+    const int refused = draw.compare && draw.onePath ? 1 : 2;
+    if (status != refused || output != earlier || lines != expected ||
+        (!earlier.empty() && (info.st_mode & 07777) != kOldMode))
       abort();
   } else if (status == 0 || status == 3) {
     // Finished: the output is in place with the old one's mode (or the
     // umask's), and 3 is exactly a strict run with bad items.
-    const std::string closing = CheckFinishedMessages(draw, lines, in, out);
+    const Closing_T closing = CheckFinishedMessages(draw, lines, old, in, out);
     const bool reported = messages.find("\nCSV File Read Error:") != std::string::npos ||
                           StartsWith(messages, "CSV File Read Error:");
     if (!outputExists || (status == 3) != (draw.strict && reported))
@@ -436,7 +579,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const mode_t mode = draw.state == 1 ? kOldMode : 0666 & ~umaskNow;
     if ((info.st_mode & 07777) != mode)
       abort();
-    CheckOutput(draw, output, closing);
+    CheckOutput(draw, output, closing, oldBytes == inBytes);
   } else {
     abort();
   }

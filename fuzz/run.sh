@@ -50,7 +50,7 @@ declare -A extra=([csv_reader_fuzzer]="" [conversion_fuzzer]="-len_control=0" [d
 declare -A choices=(
   [csv_reader_fuzzer]=""
   [conversion_fuzzer]="00 01 03 04 09 0a 0c 10 16 17"
-  [driver_fuzzer]="0000 0100 0200 0300 2410 4d01 900c 261b 7505 c018 0812 0020 2528 0040 0150 0260 a448"
+  [driver_fuzzer]="0000 0100 0200 0300 2410 4d01 900c 261b 7505 c018 0812 0020 2528 0040 0150 0260 a448 0080 4081 1082 6493 00c0"
 )
 targets=(csv_reader_fuzzer conversion_fuzzer driver_fuzzer)
 pids=()

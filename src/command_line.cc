@@ -58,8 +58,9 @@ bool TakesValue(int argc, char** argv, int* i, const char* name, const char** va
 }
 
 // Whether argv[*i] is an option with a value, which it then takes into
-// `line` or refuses.
-bool TakeValuedOption(int argc, char** argv, int* i, CommandLine_T* line) {
+// `line` or refuses; `compareTyped` is the last --compare as given.
+bool TakeValuedOption(int argc, char** argv, int* i, CommandLine_T* line,
+                      std::string* compareTyped) {
   const char* value;
   std::string typed;
   if (TakesValue(argc, argv, i, "--max-entries", &value, &typed)) {
@@ -68,6 +69,15 @@ bool TakeValuedOption(int argc, char** argv, int* i, CommandLine_T* line) {
       Decide(line, CommandLine_T::kBadValue, typed);
     else if (line->action == CommandLine_T::kConvert)
       line->maxEntries = count;
+    return true;
+  }
+  if (TakesValue(argc, argv, i, "--compare", &value, &typed)) {
+    if (value == nullptr || *value == '\0') {
+      Decide(line, CommandLine_T::kBadValue, typed);
+    } else {
+      line->compare = value;
+      *compareTyped = typed;
+    }
     return true;
   }
   if (TakesValue(argc, argv, i, "--format", &value, &typed)) {
@@ -85,6 +95,7 @@ bool TakeValuedOption(int argc, char** argv, int* i, CommandLine_T* line) {
 
 CommandLine_T ParseCommandLine(int argc, char** argv) {
   CommandLine_T line;
+  std::string compareTyped;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -107,13 +118,19 @@ CommandLine_T ParseCommandLine(int argc, char** argv) {
       line.readUtf8 = true;
     } else if (Is(arg, "-q", "--quiet")) {
       line.quiet = true;
-    } else if (!TakeValuedOption(argc, argv, &i, &line)) {
+    } else if (!TakeValuedOption(argc, argv, &i, &line, &compareTyped)) {
       Decide(&line, CommandLine_T::kUnknownOption, arg);
     }
   }
   // A byte-order mark begins a text output only; it selects the reading
   // whatever the format.
   line.markOutput = line.bom && InfoOf(line.format).text;
+  if (line.compare != nullptr) {
+    if (line.paths.size() != 2)
+      Decide(&line, CommandLine_T::kWrongPaths, "");
+    else if (strcmp(line.compare, "-") == 0 && strcmp(line.paths[0], "-") == 0)
+      Decide(&line, CommandLine_T::kBadValue, compareTyped);
+  }
   return line;
 }
 
@@ -142,7 +159,7 @@ void PrintHelp(FILE* out) {
   PrintUsage(out);
   Write(out,
         "    tavrin_csv [-h] [-V] [-q] [--strict] [--utf8] [--bom] [--format list|pins|xlsx]"
-        " [--max-entries N] [--] in.csv out.csv\n"
+        " [--max-entries N] [--compare OLD] [--] in.csv out.csv\n"
         "    tavrin_csv [options] in.csv\n"
         "\n"
         "Converts the netlist log in.csv into the connection list out.csv.\n"
@@ -171,6 +188,12 @@ void PrintHelp(FILE* out) {
         "      --max-entries N\n"
         "                 list at most N connected parts on an #all_list line\n"
         "                 (default 5; 0 lists them all)\n"
+        "      --compare OLD\n"
+        "                 compare the netlist log OLD (the earlier revision) with\n"
+        "                 in.csv and write to out.csv what changed: a line\n"
+        "                 change,part,pin,old_net,new_net for each net renamed and\n"
+        "                 each pin moved, added or removed. OLD may be - when\n"
+        "                 in.csv is not\n"
         "  --             every argument after it is a path\n"
         "\n"
         "The output file is replaced only when the whole input was converted,\n"
@@ -182,10 +205,10 @@ void PrintHelp(FILE* out) {
         "its column as a spreadsheet names it (A, B ... Z, AA ...) and its line.\n"
         "A run that finds no netlist record, or no #list or #all_list, says so.\n"
         "\n"
-        "exit status: 0 converted; 1 wrong command line; 2 a file could not be\n"
-        "opened, read or written (a closed pipe or a size limit included, of\n"
-        "the messages too), or memory ran out; 3 with --strict, a bad item was\n"
-        "reported.\n");
+        "exit status: 0 converted (or compared); 1 wrong command line; 2 a file\n"
+        "could not be opened, read or written (a closed pipe or a size limit\n"
+        "included, of the messages too), or memory ran out; 3 with --strict, a\n"
+        "bad item was reported.\n");
 }
 
 void PrintVersion(FILE* out) {

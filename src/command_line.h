@@ -2,6 +2,7 @@
 //
 //   tavrin_csv [options] in.csv out.csv
 //   tavrin_csv [options] in.csv          (the output beside the input)
+//   tavrin_csv [options] --compare old.csv in.csv out.csv
 //
 // Options are recognised anywhere before "--"; every argument after it is a
 // path. "-" alone is a path: standard input as the input, standard output as
@@ -28,6 +29,7 @@ struct CommandLine_T {
     kVersion,    // -V, --version
     kUnknownOption,  // an argument that names no option: `refused`
     kBadValue,       // an option without a value it takes: `refused`
+    kWrongPaths,     // --compare without exactly two paths (IN and OUT)
   };
   Action action = kConvert;
   // The argument refused, as given (with its value, when it takes one).
@@ -43,6 +45,10 @@ struct CommandLine_T {
   int32_t maxEntries = 5;
   // --format list|pins|xlsx (the last one given): what the requests write.
   Format format = Format::kList;
+  // --compare OLD (the last one given): compare the netlist log OLD, the
+  // earlier revision, with the input and write the changes; null: convert.
+  // OLD and the input are never both standard input.
+  const char* compare = nullptr;
   // -q, --quiet: no banner and no progress line.
   bool quiet = false;
   // --bom: read the input as UTF-8 (readUtf8), and begin a text output
@@ -55,7 +61,8 @@ struct CommandLine_T {
 // Reads argv[1] to argv[argc - 1], left to right. The first help, version,
 // unknown option or bad value decides the action; the arguments after it
 // are still read for the paths, so that a refused command line knows its
-// output path too.
+// output path too. Then a comparison is held to its two paths: IN and OUT,
+// and not "-" for both OLD and IN (a bad value of --compare).
 CommandLine_T ParseCommandLine(int argc, char** argv);
 
 // The output of the one-path form: `in` with the last extension of its

@@ -100,13 +100,16 @@ Refusal GuardOf(FileSystem_T* files, const char* path, bool utf8) {
              : Refusal::kNone;
 }
 
-// Refuses the run before anything is opened: the paths name one file (or
-// cannot be told apart), or the output is (or cannot be told from) a
-// netlist log. False when refused, the message said.
+// Refuses the run before anything is opened: the output names the input
+// (or the earlier revision's log of a comparison), or they cannot be told
+// apart, or the output is (or cannot be told from) a netlist log. False
+// when refused, the message said.
 bool MayConvert(const CommandLine_T& line, FileSystem_T* files, velmo::Printf_T* say) {
   const char* inPath = line.paths[0];
   const char* outPath = line.paths[1];
   Refusal refusal = SameFile(files, inPath, outPath);
+  if (refusal == Refusal::kNone && line.compare != nullptr)
+    refusal = SameFile(files, line.compare, outPath);
   if (refusal == Refusal::kNone)
     refusal = GuardOf(files, outPath, line.readUtf8);
   switch (refusal) {
@@ -125,17 +128,47 @@ bool MayConvert(const CommandLine_T& line, FileSystem_T* files, velmo::Printf_T*
   return true;
 }
 
+void WarnOfNoRecord(const char* path, velmo::Printf_T* say) {
+  say->Printf("CSV File Read Warning:no netlist record read (is this a netlist log?)  FILE=%s",
+              path);
+}
+
+// The warnings that end a run whose logs were read whole: of a log that
+// held no netlist record, or (in a conversion) no request. A comparison
+// warns of each log in turn, never of one without a request (its output is
+// the change list), and then gives its result.
+void WarnAtTheEnd(const CommandLine_T& line, Inf_T* inf, velmo::Printf_T* say) {
+  const char* inPath = line.paths[0];
+  if (inf->ReadFailed())
+    return;
+  if (line.compare == nullptr) {
+    if (!inf->ReadNetlistRecord())
+      WarnOfNoRecord(inPath, say);
+    else if (!inf->ReadRequest())
+      say->Printf("CSV File Read Warning:no #list or #all_list record, nothing written  FILE=%s",
+                  inPath);
+    return;
+  }
+  if (!inf->Earlier()->ReadNetlistRecord())
+    WarnOfNoRecord(line.compare, say);
+  if (!inf->ReadNetlistRecord())
+    WarnOfNoRecord(inPath, say);
+  const ChangeCounts_T& changes = inf->Changes();
+  say->Printf("changes: %lld renamed, %lld moved, %lld added, %lld removed",
+              static_cast<long long>(changes.renamed), static_cast<long long>(changes.moved),
+              static_cast<long long>(changes.added), static_cast<long long>(changes.removed));
+}
+
 // The end of a run that read its input: every message is written (the
 // failures of reading and writing, then the warnings of a run that found
-// nothing to convert) and flushed before the one check that decides whether
-// the output is put in place and what the exit status is. Only a failure to
-// put it in place is told after the warnings.
+// nothing to convert, and a comparison's result) and flushed before the one
+// check that decides whether the output is put in place and what the exit
+// status is. Only a failure to put it in place is told after the warnings.
 int Finish(const CommandLine_T& line, Inf_T* inf, velmo::Printf_T* say) {
-  const char* inPath = line.paths[0];
   const char* outPath = line.paths[1];
   bool failed = false;
   if (inf->ReadFailed()) {
-    say->Printf("csvfile read error.(file=%s)", inPath);
+    say->Printf("csvfile read error.(file=%s)", inf->FailedPath());
     failed = true;
   }
   const bool written = inf->FlushOutput();
@@ -143,12 +176,7 @@ int Finish(const CommandLine_T& line, Inf_T* inf, velmo::Printf_T* say) {
     say->Printf("file write error.(file=%s)", outPath);
     failed = true;
   }
-  if (!inf->ReadFailed() && !inf->ReadNetlistRecord())
-    say->Printf("CSV File Read Warning:no netlist record read (is this a netlist log?)  FILE=%s",
-                inPath);
-  else if (!inf->ReadFailed() && !inf->ReadRequest())
-    say->Printf("CSV File Read Warning:no #list or #all_list record, nothing written  FILE=%s",
-                inPath);
+  WarnAtTheEnd(line, inf, say);
   // A message that could not be written (a pipe closed early, a full disk)
   // fails the run as a failed write of the output does: a user who saw no
   // report must not get an output that hides one.
@@ -180,10 +208,13 @@ int Convert(const CommandLine_T& line, FileSystem_T* files, velmo::Printf_T* say
   if (!MayConvert(line, files, say))
     return kStatusFailure;
   Inf_T inf(RunSettings_T{line.paths[0], line.paths[1], files, messages, line.readUtf8,
-                          line.maxEntries, line.format, line.markOutput});
+                          line.maxEntries, line.format, line.markOutput, line.compare});
   if (!inf.IsOpen())
     return kStatusFailure;
-  progress->Printf("convert %s -> %s", line.paths[0], line.paths[1]);
+  if (line.compare != nullptr)
+    progress->Printf("compare %s -> %s -> %s", line.compare, line.paths[0], line.paths[1]);
+  else
+    progress->Printf("convert %s -> %s", line.paths[0], line.paths[1]);
   inf.Run();
   return Finish(line, &inf, say);
 }
@@ -229,7 +260,7 @@ int TavrinMain(int argc, char** argv, FileSystem_T* files) {
     PrintUsage(messages);
     return kStatusUsage;
   }
-  if (line.paths.size() != 2) {
+  if (line.action == CommandLine_T::kWrongPaths || line.paths.size() != 2) {
     PrintUsage(messages);
     return kStatusUsage;
   }

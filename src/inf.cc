@@ -5,36 +5,64 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+// A reader of the log at `path`; "-" reads standard input.
+velmo::CsvInf_T* OpenLog(const char* path, velmo::ReadOptions read) {
+  if (strcmp(path, "-") == 0)
+    read.stream = stdin;
+  return new velmo::CsvInf_T(path, read);
+}
+
+}  // namespace
+
 Inf_T::Inf_T(const RunSettings_T& settings)
     : say(256),
       output(settings.files),
       csv(nullptr),
+      inPath(settings.inPath),
+      earlierCsv(nullptr),
+      oldPath(settings.oldPath),
       open(false),
-      readFailed(false),
+      failedPath(nullptr),
       writeFailed(false),
       reportCount(0) {
-  // The output is opened before the input is looked at, as it always was;
-  // a new file appears at its path only when the run finishes.
+  // The output is opened before the inputs are looked at, as it always
+  // was; a new file appears at its path only when the run finishes.
   say.SetStream(settings.messages);
   bool outOpen = output.Open(settings.outPath, InfoOf(settings.format).text);
   SetListMax(settings.listMax);
   WriterContext_T context;
   context.files = settings.files;
   context.outPath = settings.outPath;
-  SetFormat(settings.format, context);
+  if (oldPath != nullptr) {
+    // Both logs are read as a conversion reads them; the change list is
+    // what the run writes.
+    WriteNoRequests();
+    earlier.reset(new NetCsvInf_T());
+    earlier->WriteNoRequests();
+    changeWriter = MakeChangeWriter(settings.format, context);
+  } else {
+    SetFormat(settings.format, context);
+  }
   velmo::ReadOptions read;
   read.messages = settings.messages;
   read.utf8 = settings.utf8;
   read.files = settings.files;
-  if (strcmp(settings.inPath, "-") == 0)
-    read.stream = stdin;
-  csv = new velmo::CsvInf_T(settings.inPath, read);
+  if (oldPath != nullptr)
+    earlierCsv = OpenLog(oldPath, read);
+  csv = OpenLog(inPath, read);
+  const bool earlierOpen = earlierCsv == nullptr || !earlierCsv->IsOpenError();
   if (!outOpen)
     say.Printf("file open error.(file=%s)", settings.outPath);
+  if (!earlierOpen)
+    say.Printf("csvfile open error.(file=%s)", oldPath);
   if (csv->IsOpenError())
-    say.Printf("csvfile open error.(file=%s)", settings.inPath);
-  if (!outOpen || csv->IsOpenError()) {
+    say.Printf("csvfile open error.(file=%s)", inPath);
+  if (!outOpen || !earlierOpen || csv->IsOpenError()) {
     output.Discard();
+    delete earlierCsv;
+    earlierCsv = nullptr;
     delete csv;
     csv = nullptr;
     return;
@@ -45,18 +73,36 @@ Inf_T::Inf_T(const RunSettings_T& settings)
 }
 
 Inf_T::~Inf_T() {
+  delete earlierCsv;
   delete csv;
   output.Discard();
 }
 
+void Inf_T::ReadLog(NetCsvInf_T* model, velmo::CsvInf_T** reader, const char* path) {
+  model->ReadRecords(*reader);
+  if ((*reader)->IsReadError() != 0)
+    failedPath = path;
+  reportCount += (*reader)->ReportCount();
+  // The log has been read all it will be.
+  delete *reader;
+  *reader = nullptr;
+}
+
 void Inf_T::Run() {
   assert(IsOpen());
-  ReadRecords(csv);
-  readFailed = csv->IsReadError() != 0;
-  reportCount = csv->ReportCount();
-  // The run has read all it will.
-  delete csv;
-  csv = nullptr;
+  if (earlier != nullptr)
+    ReadLog(earlier.get(), &earlierCsv, oldPath);
+  if (failedPath != nullptr) {
+    // Nothing can be compared with a log that was not read whole.
+    delete csv;
+    csv = nullptr;
+    return;
+  }
+  ReadLog(this, &csv, inPath);
+  if (earlier == nullptr || failedPath != nullptr)
+    return;
+  RevisionCompare_T compare(earlier->CommittedModel(), CommittedModel());
+  changes = compare.Write(changeWriter.get(), this);
 }
 
 void Inf_T::Put(const char* text) {
@@ -74,6 +120,13 @@ bool Inf_T::FlushOutput() {
   assert(open && csv == nullptr);
   std::string error;
   if (!writeFailed && !FinishRequests(&error)) {
+    if (!error.empty())
+      say.Print(error.c_str());
+    writeFailed = true;
+  }
+  // A comparison's change list, written once both logs are read whole.
+  if (!writeFailed && changeWriter != nullptr && failedPath == nullptr &&
+      !changeWriter->Finish(this, &error)) {
     if (!error.empty())
       say.Print(error.c_str());
     writeFailed = true;

@@ -77,6 +77,10 @@ class NetCsvInf_T : public TextSink_T {
   // message to tell before the write failure, or empty.
   bool FinishRequests(std::string* error) { return writer->Finish(this, error); }
 
+  // The requests are read as usual, their reports made, but write nothing:
+  // a log compared with another gives the change list alone.
+  void WriteNoRequests() { writer = MakeSilentWriter(); }
+
   // Whether a record of a command word was read, and one of "#list" or
   // "#all_list": a run without them has converted nothing.
   bool ReadNetlistRecord() const { return readNetlistRecord; }
@@ -90,6 +94,15 @@ class NetCsvInf_T : public TextSink_T {
   // byte with the command words; a record of any other word is ignored.
   // "#node", "#list" and "#all_list" first commit the open net.
   void Dispatch(velmo::CsvInf_T* csv);
+
+  // The whole model at the end of its log, for a comparison of two
+  // revisions: the open net is committed (a conversion commits nothing at
+  // the end), and the model is read through its index. REQUIRES: no record
+  // is dispatched after it.
+  NetlistIndex_T* CommittedModel() {
+    CloseNet();
+    return &index;
+  }
 
  protected:
   // Commits the pending batch: every port made since the last commit gets

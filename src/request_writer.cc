@@ -1,8 +1,21 @@
 #include "request_writer.h"
 
+#include "change_csv.h"
 #include "list_format.h"
 #include "pin_format.h"
 #include "xlsx_format.h"
+
+namespace {
+
+class SilentWriter_T : public RequestWriter_T {
+ public:
+  void BeginRequest(const Request_T&, TextSink_T*) override {}
+  void TableHeader(const Table_T&, TextSink_T*) override {}
+  void TableRow(const Table_T&, TextSink_T*) override {}
+  void Listing(NetlistIndex_T*, int32_t, bool, TextSink_T*) override {}
+};
+
+}  // namespace
 
 std::unique_ptr<RequestWriter_T> MakeRequestWriter(Format format,
                                                    const WriterContext_T& context) {
@@ -15,4 +28,13 @@ std::unique_ptr<RequestWriter_T> MakeRequestWriter(Format format,
       break;
   }
   return std::unique_ptr<RequestWriter_T>(new ListFormat_T());
+}
+
+std::unique_ptr<RequestWriter_T> MakeSilentWriter() {
+  return std::unique_ptr<RequestWriter_T>(new SilentWriter_T());
+}
+
+std::unique_ptr<ChangeWriter_T> MakeChangeWriter(Format, const WriterContext_T&) {
+  // The connection list and the pin table give the same CSV change list.
+  return std::unique_ptr<ChangeWriter_T>(new ChangeCsv_T());
 }

@@ -3,8 +3,9 @@
 // The engine makes each "#list" table's columns and rows (Table_T) and hands
 // "#all_list" the model through its index; a writer turns them into its
 // format's text, which it hands to a TextSink_T a line or a piece at a time.
-// The run's format selects its writer once (MakeRequestWriter); nothing
-// below tests the format again.
+// The run's format selects its writer once (MakeRequestWriter), and the
+// writer of a comparison's change list (MakeChangeWriter); nothing below
+// tests the format again.
 
 #ifndef TAVRIN_REQUEST_WRITER_H_
 #define TAVRIN_REQUEST_WRITER_H_
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "change_writer.h"
 #include "format.h"
 #include "index/netlist_index.h"
 #include "text_sink.h"
@@ -68,5 +70,14 @@ class RequestWriter_T {
 // The writer of `format`, for a run that writes as `context` says.
 std::unique_ptr<RequestWriter_T> MakeRequestWriter(Format format,
                                                    const WriterContext_T& context = {});
+
+// A writer that writes nothing: the requests of a log compared with another
+// are read (their reports made) for the change list alone.
+std::unique_ptr<RequestWriter_T> MakeSilentWriter();
+
+// The writer of a comparison's change list in `format`, for a run that
+// writes as `context` says.
+std::unique_ptr<ChangeWriter_T> MakeChangeWriter(Format format,
+                                                 const WriterContext_T& context = {});
 
 #endif  // TAVRIN_REQUEST_WRITER_H_

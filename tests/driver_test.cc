@@ -119,6 +119,46 @@ TEST(Driver, WarningsComeBetweenTheWritingAndTheCommit) {
   }
 }
 
+// A comparison's result is the last line before the commit: after a
+// failure of the writing, before a failure of the commit, and given with
+// -q; only a finished compare puts the change list in place.
+TEST(Driver, ComparisonGivesItsResultLastBeforeTheCommit) {
+  const std::string result = "changes: 1 renamed, 0 moved, 0 added, 0 removed\n";
+  const std::string failed = "file write error.(file=out.csv)\n";
+  const std::vector<std::string> args = {"-q", "--compare", "old.csv", "new.csv", "out.csv"};
+  auto revisions = [](Fake* files) {
+    files->AddFile("old.csv", "#node,A\n#con,U1,1\n");
+    files->AddFile("new.csv", "#node,B\n#con,U1,1\n");
+    files->AddFile("out.csv", kOld);
+  };
+  struct Case {
+    Fake::Step step;
+    std::string messages;  // after -q
+  };
+  const std::vector<Case> cases = {
+      {Fake::kWrite, failed + result},
+      {Fake::kCommit, result + failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    Fake files;
+    revisions(&files);
+    files.Fail(c.step);
+    MainRun run = RunMain(&files, args);
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(c.messages, run.out);
+    EXPECT_EQ(kOld, files.Contents("out.csv"));
+    EXPECT_EQ((Paths{"new.csv", "old.csv", "out.csv"}), files.Paths());
+  }
+  Fake files;
+  revisions(&files);
+  MainRun run = RunMain(&files, args);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(result, run.out);
+  EXPECT_EQ("change,part,pin,old_net,new_net\nrenamed,,,A,B\n", files.Contents("out.csv"));
+  EXPECT_EQ((Paths{"new.csv", "old.csv", "out.csv"}), files.Paths());
+}
+
 // Refusals made before anything is made or opened for writing: the same
 // FIFO as input and output (opening it to write would wait for a reader
 // that never comes), an output that is a netlist log through a link or as

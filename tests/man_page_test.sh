@@ -46,8 +46,8 @@ if [ -z "$formats" ]; then
 fi
 checked=0
 while IFS= read -r format; do
-  # Each conversion (%s, %c, %d) and each \n ends a fixed piece.
-  pieces=$(printf '%s\n' "$format" | sed -E 's/\\n|%[scd]/\n/g')
+  # Each conversion (%s, %c, %d, %lld) and each \n ends a fixed piece.
+  pieces=$(printf '%s\n' "$format" | sed -E 's/\\n|%(ll)?[scd]/\n/g')
   while IFS= read -r piece; do
     [ -z "$piece" ] && continue
     checked=$((checked + 1))

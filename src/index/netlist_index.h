@@ -34,6 +34,7 @@
 #include "index/ports_by_net.h"
 #include "index/records.h"
 #include "velmo/mem_fp.h"
+#include "velmo/none.h"
 
 class NetlistIndex_T {
  public:
@@ -91,6 +92,11 @@ class NetlistIndex_T {
   batch_T* BatchOf(const node_T* port) const { return log.Of(port->batch); }
   // The number of `port`'s net: ports on nets of one name share it.
   uint32_t NetOf(const node_T* port) const { return log.NetOf(port->batch); }
+  // Whether a port is on a net named by the `length` bytes of `name`: a
+  // batch is made with its first port, so a net learnt is a net with one.
+  bool HasNet(const char* name, size_t length) const {
+    return names.Find(kNets, name, length) != velmo::NONE;
+  }
   // The lengths of the batches' nets, summed.
   size_t NetBytes() const { return log.NetBytes(); }
   // The members of the closed batches, each batch counted up to `most`.

@@ -8,9 +8,9 @@
 # Shift-JIS second byte is 0x5C, names beyond ASCII in a Japanese and in a
 # Western code page (on the command line, in messages to a file and to a
 # console, a Shift-JIS name in a report), long Japanese names, the same
-# file by identity, a read-only output refused, /?, the one-path form
-# (through cmd /c and started without standard handles), and the prompt
-# of a console of its own.
+# file by identity (either log of a comparison too), a read-only output
+# refused, /?, the one-path form (through cmd /c and started without
+# standard handles), and the prompt of a console of its own.
 #
 #   tests/windows/e2e.sh WINDOWS_EXE [LAUNCH_EXE]
 #
@@ -247,6 +247,21 @@ expect_file in.csv "$small"
 expect_file log.csv "$small"
 expect_file out.csv "$old"
 rm log.csv
+
+fresh "a comparison writes its change list; an output naming either log is refused" compare
+printf '#node,N2\n#con,U1,1,U2,3\n' > new.csv
+tav --compare in.csv new.csv out.csv
+expect_status 0
+[ "$out" = "${banner}compare in.csv -> new.csv -> out.csv"$'\r\n'"changes: 1 renamed, 0 moved, 0 added, 0 removed"$'\r\n' ] ||
+  fail "messages: $out"
+expect_file out.csv $'change,part,pin,old_net,new_net\r\nrenamed,,,N1,N2\r\n'
+for spelling in 'IN.CSV' '.\in.csv' 'NEW.CSV'; do
+  tav --compare in.csv new.csv "$spelling"
+  expect_status 2
+  [ "$out" = "${banner}same file error.(file=$spelling)"$'\r\n' ] || fail "messages: $out"
+done
+expect_file in.csv "$small"
+expect_only in.csv new.csv out.csv
 
 fresh "a read-only output is refused" readonly
 chmod 444 out.csv
