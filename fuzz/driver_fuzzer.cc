@@ -23,8 +23,7 @@
 //                      does not change): 0 and 3 OLD their first half, 1
 //                      OLD the same bytes, 2 OLD their second half
 //                      ("--compare=OLD" when bit 0 is set); with it the
-//                      xlsx draws give no --format (the change list is
-//                      drawn as CSV), and the one-path form is refused
+//                      one-path form is refused
 //
 // After each run the folder must hold exactly what the exit status
 // promises: the old output untouched when the run was refused, the new one
@@ -102,8 +101,7 @@ Draw_T DrawOf(uint8_t first, uint8_t second) {
       {"--format", "xlsx"}, {"--format=xlsx"}, {}, {}};
   draw.compare = (second & 128) != 0;
   draw.cut = second & 3;
-  const int asked = (second >> 3) & 7;
-  const int format = draw.compare && asked >= 4 ? 0 : asked;
+  const int format = (second >> 3) & 7;
   for (const std::vector<const char*>* words : {&limits[second & 7], &formats[format]})
     draw.options.insert(draw.options.end(), words->begin(), words->end());
   draw.pins = format == 2 || format == 3;
@@ -476,8 +474,8 @@ bool ChangeListHolds(const char* body, size_t size, const long* counts) {
 // a comparison read held the same bytes.
 void CheckOutput(const Draw_T& draw, const std::string& output, const Closing_T& closing,
                  bool same) {
-  // A workbook, also of a run that converted nothing (its pins sheet), and
-  // never a mark.
+  // A workbook, also of a run that converted nothing (its pins sheet) or
+  // of a comparison (its changes sheet), and never a mark.
   if (draw.xlsx) {
     if (!StartsWith(output, "PK\x03\x04"))
       abort();

@@ -9,7 +9,7 @@ const size_t kPieceBytes = size_t{64} * 1024;
 
 }  // namespace
 
-void ChangeCsv_T::Begin(TextSink_T* out) {
+void ChangeCsv_T::Begin(const ChangeReadings_T&, TextSink_T* out) {
   lines.Clear();
   for (int column = 0; column < kChangeColumnCount; ++column) {
     if (column > 0)

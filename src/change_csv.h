@@ -17,7 +17,7 @@
 
 class ChangeCsv_T : public ChangeWriter_T {
  public:
-  void Begin(TextSink_T* out) override;
+  void Begin(const ChangeReadings_T& readings, TextSink_T* out) override;
   void Add(const Change_T& change, TextSink_T* out) override;
   bool Finish(TextSink_T* out, std::string* error) override;
 

@@ -45,14 +45,30 @@ struct Change_T {
     assert(column >= 0 && column < kChangeColumnCount);
     return fields[column];
   }
+
+  // Whether the text of column `column` is a name of the earlier log (else
+  // of the later one, or a word of the list): the old net, and a removed
+  // pin's part and pin. REQUIRES: 0 <= column < kChangeColumnCount.
+  bool FromEarlier(int column) const {
+    assert(column >= 0 && column < kChangeColumnCount);
+    return column == 3 || (kind == kRemoved && (column == 1 || column == 2));
+  }
+};
+
+// How each revision's log was read: its names' bytes as UTF-8, or as
+// Shift-JIS (see velmo::CsvInf_T), for a writer that decodes them.
+struct ChangeReadings_T {
+  bool earlierUtf8 = false;
+  bool laterUtf8 = false;
 };
 
 class ChangeWriter_T {
  public:
   virtual ~ChangeWriter_T() = default;
 
-  // The list's header, before the first row.
-  virtual void Begin(TextSink_T* out) = 0;
+  // The list's header, before the first row; the rows' names were read as
+  // `readings` tells.
+  virtual void Begin(const ChangeReadings_T& readings, TextSink_T* out) = 0;
 
   // The next row of the list.
   virtual void Add(const Change_T& change, TextSink_T* out) = 0;

@@ -78,31 +78,34 @@ Inf_T::~Inf_T() {
   output.Discard();
 }
 
-void Inf_T::ReadLog(NetCsvInf_T* model, velmo::CsvInf_T** reader, const char* path) {
+bool Inf_T::ReadLog(NetCsvInf_T* model, velmo::CsvInf_T** reader, const char* path) {
   model->ReadRecords(*reader);
+  const bool utf8 = (*reader)->ReadsUtf8();
   if ((*reader)->IsReadError() != 0)
     failedPath = path;
   reportCount += (*reader)->ReportCount();
   // The log has been read all it will be.
   delete *reader;
   *reader = nullptr;
+  return utf8;
 }
 
 void Inf_T::Run() {
   assert(IsOpen());
+  ChangeReadings_T readings;
   if (earlier != nullptr)
-    ReadLog(earlier.get(), &earlierCsv, oldPath);
+    readings.earlierUtf8 = ReadLog(earlier.get(), &earlierCsv, oldPath);
   if (failedPath != nullptr) {
     // Nothing can be compared with a log that was not read whole.
     delete csv;
     csv = nullptr;
     return;
   }
-  ReadLog(this, &csv, inPath);
+  readings.laterUtf8 = ReadLog(this, &csv, inPath);
   if (earlier == nullptr || failedPath != nullptr)
     return;
   RevisionCompare_T compare(earlier->CommittedModel(), CommittedModel());
-  changes = compare.Write(changeWriter.get(), this);
+  changes = compare.Write(changeWriter.get(), readings, this);
 }
 
 void Inf_T::Put(const char* text) {

@@ -93,7 +93,9 @@ class Inf_T : public NetCsvInf_T {
   void Discard();
 
  private:
-  void ReadLog(NetCsvInf_T* model, velmo::CsvInf_T** reader, const char* path);
+  // Reads the log of `path` whole into `model`; returns whether its names
+  // were read as UTF-8.
+  bool ReadLog(NetCsvInf_T* model, velmo::CsvInf_T** reader, const char* path);
 
   velmo::Printf_T say;  // the run's own messages
   velmo::sys::OutputFile_T output;

@@ -1,6 +1,7 @@
 #include "request_writer.h"
 
 #include "change_csv.h"
+#include "change_xlsx.h"
 #include "list_format.h"
 #include "pin_format.h"
 #include "xlsx_format.h"
@@ -34,7 +35,9 @@ std::unique_ptr<RequestWriter_T> MakeSilentWriter() {
   return std::unique_ptr<RequestWriter_T>(new SilentWriter_T());
 }
 
-std::unique_ptr<ChangeWriter_T> MakeChangeWriter(Format, const WriterContext_T&) {
+std::unique_ptr<ChangeWriter_T> MakeChangeWriter(Format format, const WriterContext_T& context) {
+  if (format == Format::kXlsx)
+    return std::unique_ptr<ChangeWriter_T>(new ChangeXlsx_T(context.files, context.outPath));
   // The connection list and the pin table give the same CSV change list.
   return std::unique_ptr<ChangeWriter_T>(new ChangeCsv_T());
 }

@@ -138,11 +138,12 @@ bool RevisionCompare_T::Renamed(const Pin_T& pin) const {
   return net.renamed && net.partner == after->NetOf(pin.after);
 }
 
-ChangeCounts_T RevisionCompare_T::Write(ChangeWriter_T* writer, TextSink_T* out) {
+ChangeCounts_T RevisionCompare_T::Write(ChangeWriter_T* writer, const ChangeReadings_T& readings,
+                                        TextSink_T* out) {
   MergeParts();
   FindRenames();
   ChangeCounts_T counts;
-  writer->Begin(out);
+  writer->Begin(readings, out);
   for (const Rename_T& rename : renames) {
     writer->Add(Change_T{Change_T::kRenamed, "", "", rename.from, rename.to}, out);
     ++counts.renamed;

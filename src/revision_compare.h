@@ -49,9 +49,10 @@ class RevisionCompare_T {
   RevisionCompare_T& operator=(const RevisionCompare_T&) = delete;
 
   // Hands the whole change list, from its header on, to `writer` for
-  // `out` (ending the writer is the run's: ChangeWriter_T::Finish); returns
-  // how many rows of each kind it holds. REQUIRES: called once.
-  ChangeCounts_T Write(ChangeWriter_T* writer, TextSink_T* out);
+  // `out`, the logs read as `readings` tells (ending the writer is the
+  // run's: ChangeWriter_T::Finish); returns how many rows of each kind it
+  // holds. REQUIRES: called once.
+  ChangeCounts_T Write(ChangeWriter_T* writer, const ChangeReadings_T& readings, TextSink_T* out);
 
  private:
   // A pin that changed: a part's port in the earlier revision, in the later

@@ -28,7 +28,7 @@ WorkbookSheet_T::WorkbookSheet_T(const WorkbookLibrary_T* functions, lxw_workshe
 // double its quotes; no field holds a line feed. A quoted field's text is
 // made in `unquoted`, whose room is kept for the whole line first, so that
 // the fields pointing into it stay put.
-void WorkbookSheet_T::SplitFields(const char* line, size_t length) {
+void WorkbookSheet_T::SplitFields(const char* line, size_t length, bool utf8) {
   fields.clear();
   unquoted.clear();
   unquoted.reserve(length);
@@ -44,12 +44,12 @@ void WorkbookSheet_T::SplitFields(const char* line, size_t length) {
         unquoted += line[at];
       }
       ++at;  // past the closing quote
-      fields.push_back(Field_T{unquoted.data() + start, unquoted.size() - start});
+      fields.push_back(Field_T{unquoted.data() + start, unquoted.size() - start, utf8});
     } else {
       const size_t start = at;
       while (at < length && line[at] != ',')
         ++at;
-      fields.push_back(Field_T{line + start, at - start});
+      fields.push_back(Field_T{line + start, at - start, utf8});
     }
     if (at >= length)
       return;
@@ -76,25 +76,36 @@ bool WorkbookSheet_T::AddCell(uint32_t column, const char* text, size_t length, 
 bool WorkbookSheet_T::AddLine(const char* line, size_t length, bool utf8, CellText_T* cells) {
   if (refused)
     return false;
-  SplitFields(line, length);
-  if (rows >= limits.rows || fields.size() > limits.columns) {
-    refused = true;
-    return false;
-  }
+  SplitFields(line, length, utf8);
   // A port line of a listing ends with the mark when it holds as many
   // entries as a line may: ",#port,PIN,NET," and the entries, then it.
   const bool marked = mostEntries > 0 && fields.size() == 5 + static_cast<size_t>(mostEntries) &&
                       fields[1].length == 5 && memcmp(fields[1].text, "#port", 5) == 0;
+  if (marked && fields.back().length > 0)
+    fields.back() = Field_T{kWaveDash, sizeof kWaveDash - 1, true};
+  return AddFields(cells);
+}
+
+bool WorkbookSheet_T::AddRow(const char* const* texts, const bool* utf8, size_t count,
+                             CellText_T* cells) {
+  if (refused)
+    return false;
+  fields.clear();
+  for (size_t i = 0; i < count; ++i)
+    fields.push_back(Field_T{texts[i], strlen(texts[i]), utf8[i]});
+  return AddFields(cells);
+}
+
+bool WorkbookSheet_T::AddFields(CellText_T* cells) {
+  if (rows >= limits.rows || fields.size() > limits.columns) {
+    refused = true;
+    return false;
+  }
   for (size_t column = 0; column < fields.size(); ++column) {
     const Field_T& field = fields[column];
     if (field.length == 0)
       continue;
-    const bool mark = marked && column + 1 == fields.size();
-    const bool added = mark ? AddCell(static_cast<uint32_t>(column), kWaveDash,
-                                      sizeof kWaveDash - 1, true, cells)
-                            : AddCell(static_cast<uint32_t>(column), field.text, field.length,
-                                      utf8, cells);
-    if (!added) {
+    if (!AddCell(static_cast<uint32_t>(column), field.text, field.length, field.utf8, cells)) {
       refused = true;
       return false;
     }

@@ -58,19 +58,27 @@ class WorkbookSheet_T {
   // line or an earlier one.
   bool AddLine(const char* line, size_t length, bool utf8, CellText_T* cells);
 
+  // The next row from `count` texts, one a cell from column A on, text i
+  // read as UTF-8 when utf8[i]; an empty text is an empty cell. False as
+  // for AddLine. REQUIRES: no text holds a NUL before its end.
+  bool AddRow(const char* const* texts, const bool* utf8, size_t count, CellText_T* cells);
+
   // Sets the widths and the autofilter; called once, before the workbook
   // is closed.
   void Finish();
 
  private:
-  // A field of the line: its bytes, at `text` (into the line, or into
-  // `unquoted` for a quoted one).
+  // A cell of the row: its bytes, at `text` (into the line, or into
+  // `unquoted` for a quoted field), and their reading.
   struct Field_T {
     const char* text;
     size_t length;
+    bool utf8;
   };
 
-  void SplitFields(const char* line, size_t length);
+  void SplitFields(const char* line, size_t length, bool utf8);
+  // Writes `fields` as the next row.
+  bool AddFields(CellText_T* cells);
   bool AddCell(uint32_t column, const char* text, size_t length, bool utf8, CellText_T* cells);
 
   const WorkbookLibrary_T* library;
@@ -83,7 +91,7 @@ class WorkbookSheet_T {
   uint16_t headerColumns = 0;  // fields of the first row
   bool refused = false;
   std::vector<size_t> widest;  // by column: the most characters shown
-  std::vector<Field_T> fields;      // scratch: the line's fields
+  std::vector<Field_T> fields;      // scratch: the row's cells
   std::string unquoted;             // scratch: quoted fields, unquoted
 };
 

@@ -1,43 +1,30 @@
 // XlsxFormat_T: the workbook (--format xlsx), for spreadsheets.
 //
-// An Office Open XML workbook, written by libxlsxwriter in its
-// constant-memory mode: one worksheet for each request, in the order of the
-// requests, named "list N" or "all_list N" after the request's line N,
-// whose rows are the lines the connection list writes for it; then a last
-// worksheet "pins" holding the pin table (its header row alone when the run
-// reached no request). Every cell is text (see WorkbookSheet_T). The same
-// input and options give the same bytes: nothing of the clock is in the
-// file.
-//
-// The workbook is assembled at the end of the run, by the library into a
-// scratch file (see velmo::sys::ScratchFile_T) that the library's own
-// temporary files share a folder with, and its bytes then go to the
-// output. A sheet that would pass a worksheet's limits fails the run.
+// A workbook (Workbook_T) of one worksheet for each request, in the order
+// of the requests, named "list N" or "all_list N" after the request's line
+// N, whose rows are the lines the connection list writes for it; then a
+// last worksheet "pins" holding the pin table (its header row alone when
+// the run reached no request). Every cell is text (see WorkbookSheet_T). A
+// sheet that would pass a worksheet's limits fails the run.
 
 #ifndef TAVRIN_XLSX_FORMAT_H_
 #define TAVRIN_XLSX_FORMAT_H_
 
-#include <xlsxwriter.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "cell_text.h"
 #include "line_buffer.h"
 #include "list_format.h"
 #include "pin_format.h"
 #include "request_writer.h"
-#include "workbook_library.h"
+#include "workbook.h"
 #include "workbook_sheet.h"
 
 class XlsxFormat_T : public RequestWriter_T {
  public:
   explicit XlsxFormat_T(const WriterContext_T& context);
-  ~XlsxFormat_T() override;
 
   void BeginRequest(const Request_T& request, TextSink_T* out) override;
   void TableHeader(const Table_T& table, TextSink_T* out) override;
@@ -69,25 +56,14 @@ class XlsxFormat_T : public RequestWriter_T {
     LineBuffer_T lines;
   };
 
-  bool Open();
-  WorkbookSheet_T* AddSheet(const std::string& name, bool table);
   void AddLine(WorkbookSheet_T* sheet, const char* line, size_t length);
-  bool Close(TextSink_T* out);
 
-  WorkbookLibrary_T library;         // loaded with the writer
-  velmo::sys::FileSystem_T* files;
-  std::string outPath;
+  Workbook_T book;
   ListFormat_T list;
   PinFormat_T pins;
   Lines_T requestLines;
   PinText_T pinText;
-  CellText_T cells;
-  bool utf8 = false;                 // the requests' names are read as UTF-8
-  std::unique_ptr<velmo::sys::ScratchFile_T> scratch;
-  lxw_workbook* workbook = nullptr;  // owned, until closed
-  std::vector<std::unique_ptr<WorkbookSheet_T>> sheets;
-  bool broken = false;               // the workbook failed, or a sheet was refused
-  std::string refusedSheet;          // the sheet refused, if one was
+  bool utf8 = false;  // the requests' names are read as UTF-8
 };
 
 #endif  // TAVRIN_XLSX_FORMAT_H_

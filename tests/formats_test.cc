@@ -293,24 +293,36 @@ TEST(Workbook, SheetPastItsLimitsFailsTheRun) {
     const char* name;
     std::string log;
     std::string sheet;
+    std::string earlier;  // a comparison's earlier log, if the run compares
   };
   std::string columns = "#list";
   for (int i = 0; i < 16384; ++i)
     columns += ",U";
   const std::vector<Case> cases = {
-      {"a table of 16,385 columns", "#node,N\n#con,U,1\n" + columns + "\n", "list 3"},
+      {"a table of 16,385 columns", "#node,N\n#con,U,1\n" + columns + "\n", "list 3", ""},
       {"a cell of 32,768 characters",
-       "#node,N\n#con," + std::string(32768, 'L') + ",1\n#all_list\n", "all_list 3"},
+       "#node,N\n#con," + std::string(32768, 'L') + ",1\n#all_list\n", "all_list 3", ""},
+      {"a change list's net of 32,768 characters",
+       "#node," + std::string(32768, 'N') + "\n#con,U,1\n", "changes", "#node,N\n#con,U,1\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
     WriteFile(dir / "in.csv", c.log);
     WriteFile(dir / "out.xlsx", kOldOutput);
+    std::vector<std::string> args = {"--format", "xlsx", "in.csv", "out.xlsx"};
+    std::string first = "convert in.csv -> out.xlsx\n";
+    std::string last;
+    if (!c.earlier.empty()) {
+      WriteFile(dir / "old.csv", c.earlier);
+      args.insert(args.begin(), {"--compare", "old.csv"});
+      first = "compare old.csv -> in.csv -> out.xlsx\n";
+      last = "changes: 1 renamed, 0 moved, 0 added, 0 removed\n";
+    }
     Folder before = FolderContents(dir.path());
-    RunResult run = RunConverter({"--format", "xlsx", "in.csv", "out.xlsx"}, dir.path());
+    RunResult run = RunConverter(args, dir.path());
     EXPECT_EQ(2, run.status) << c.name;
-    EXPECT_EQ(std::string(kBanner) + "convert in.csv -> out.xlsx\nsheet size error.(sheet=" +
-                  c.sheet + ")\nfile write error.(file=out.xlsx)\n",
+    EXPECT_EQ(std::string(kBanner) + first + "sheet size error.(sheet=" + c.sheet +
+                  ")\nfile write error.(file=out.xlsx)\n" + last,
               run.out)
         << c.name;
     EXPECT_EQ(before, FolderContents(dir.path())) << c.name;

@@ -28,7 +28,7 @@ fail() {
 includes() { sed -nE 's/^#include "([^"]+)".*/\1/p' "$1"; }
 
 driver_headers="command_line.h driver.h inf.h"
-writer_headers="cell_text.h change_csv.h line_buffer.h list_format.h module_listing.h pin_format.h workbook_sheet.h xlsx_format.h"
+writer_headers="cell_text.h change_csv.h change_xlsx.h line_buffer.h list_format.h module_listing.h pin_format.h workbook.h workbook_library.h workbook_sheet.h xlsx_format.h"
 
 for file in "$src"/velmo/*.h "$src"/velmo/*.cc; do
   for header in $(includes "$file"); do

@@ -16,7 +16,7 @@ namespace {
 // Every row as the fields joined by commas (no quoting), after "begin".
 class RowsTaken : public ChangeWriter_T {
  public:
-  void Begin(TextSink_T*) override { calls.push_back("begin"); }
+  void Begin(const ChangeReadings_T&, TextSink_T*) override { calls.push_back("begin"); }
   void Add(const Change_T& change, TextSink_T*) override {
     std::string row;
     for (int column = 0; column < kChangeColumnCount; ++column)
@@ -46,7 +46,7 @@ Compared Compare(const std::string& before, const std::string& after) {
   RowsTaken writer;
   NoText sink;
   Compared result;
-  result.counts = compare.Write(&writer, &sink);
+  result.counts = compare.Write(&writer, ChangeReadings_T(), &sink);
   EXPECT_GE(writer.calls.size(), 1u);
   EXPECT_EQ("begin", writer.calls.front());
   result.rows.assign(writer.calls.begin() + 1, writer.calls.end());

@@ -11,7 +11,9 @@ pins, every cell a string and none a formula: read by openpyxl and by
 pandas.read_excel, and by LibreOffice (converted headless to CSV for the
 text and to flat ODS for the cells' types). The same run gives the same
 bytes; --bom writes no mark into a workbook; "-" gets the file's bytes; a
-run that reaches no request writes the pins sheet alone.
+run that reaches no request writes the pins sheet alone. A comparison's
+workbook holds one sheet, changes, whose rows are its CSV change list's,
+each name decoded by the reading of the log it comes from.
 
     tests/workbook_test.py TAVRIN_CSV SOURCE_DIR
 
@@ -224,6 +226,46 @@ def compare(log, options, label, scratch, readers):
         check(sheets, requests, want_listing, want_pins, reader, label)
 
 
+def change_rows(text, earlier_utf8, later_utf8):
+    """The CSV change list's lines as the changes sheet's rows: each name
+    decoded by the reading of the log it comes from (the old net and a
+    removed pin's part and pin by the earlier log's)."""
+    rows = []
+    for line in text.split(b"\n")[:-1]:
+        fields = [f.encode("latin-1") for f in next(csv.reader([line.decode("latin-1")]))]
+        earlier = [False, fields[0] == b"removed", fields[0] == b"removed", True, False]
+        rows.append(trimmed(decode_field(f, earlier_utf8 if e else later_utf8)
+                            for f, e in zip(fields, earlier)))
+    return rows
+
+
+def compare_revisions(old, new, readings, label, scratch, readers):
+    """The workbook of a comparison (--compare --format xlsx): one sheet,
+    changes, holding the CSV change list's rows, its header frozen with an
+    autofilter over them."""
+    for name, log in (("old.csv", old), ("new.csv", new)):
+        with open(os.path.join(scratch, name), "wb") as f:
+            f.write(log)
+    changes = run(["--compare", "old.csv", "new.csv", "-"], scratch).stdout
+    run(["--format", "xlsx", "--compare", "old.csv", "new.csv", "changes.xlsx"], scratch)
+    book = os.path.join(scratch, "changes.xlsx")
+    want = change_rows(changes, *readings)
+    if len(want) < 2:
+        failed("%s: the comparison found no change to read back" % label)
+    for reader in readers:
+        if reader == "openpyxl":
+            sheets = openpyxl_sheets(book)
+        elif reader == "pandas":
+            sheets = pandas_sheets(book)
+        else:
+            sheets = libreoffice_sheets(book, scratch)
+        if sheets != [("changes", want)]:
+            failed("%s %s: %r, not %r" % (label, reader, sheets, [("changes", want)]))
+    sheet = openpyxl.load_workbook(book)["changes"]
+    if sheet.freeze_panes != "A2" or sheet.auto_filter.ref != "A1:E%d" % len(want):
+        failed("%s: header frozen at %s, autofilter %s" % (label, sheet.freeze_panes, sheet.auto_filter.ref))
+
+
 def main():
     scratch = tempfile.mkdtemp()
     try:
@@ -246,6 +288,25 @@ def main():
                 compare(log, options, "%s %s" % (name, " ".join(options)), scratch,
                         ["openpyxl", "pandas"])
         print("workbook: every cell is the connection list's field, as text, in openpyxl, pandas and LibreOffice")
+        # Two revisions read differently (UTF-16, Shift-JIS): the same names
+        # in other bytes are other names, each shown as its own log reads it
+        # (renamed, moved, added, removed); a net renamed to a formula's
+        # text; a pin moved from a net of both onto a Japanese one.
+        power = ["#node,\u96fb\u6e90", "#con,U2,1"]
+        revision = HOSTILE + JAPANESE + power
+        moves = {"#node,+3V3": "#node,=2+2", power[1]: power[1] + ",U1,x",
+                 HOSTILE[5]: HOSTILE[5].replace("U1,x,", "")}
+        edited = [moves.get(line, line) for line in revision]
+        compare_revisions(("\n".join(revision) + "\n").encode("utf-16"),
+                          ("\n".join(edited) + "\n").encode("cp932"), (True, False),
+                          "changes, UTF-16 against Shift-JIS", scratch, everyone)
+        with open(os.path.join(examples, "olimex-teres-i-main.csv"), "rb") as f:
+            board = f.read()
+        with open(os.path.join(examples, "led-driver.csv"), "rb") as f:
+            other = f.read()
+        compare_revisions(board, other, (False, False), "changes, two bundled boards", scratch,
+                          ["openpyxl", "pandas"])
+        print("workbook: a comparison's changes sheet holds its change list, as text, in openpyxl, pandas and LibreOffice")
         finish(scratch, utf8_board)
     finally:
         shutil.rmtree(scratch)

@@ -34,9 +34,11 @@ export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wine-prefix} WINEDEBUG=-all
 
 # The option sets every input is converted with; a new option or reading
 # joins the list here. "-" runs with the input on standard input and the
-# output on standard output.
+# output on standard output. A comparison takes a bundled board (old.csv,
+# beside the run's folder) for the earlier revision of every input.
 option_sets=("" "--utf8" "--max-entries 0" "--strict --max-entries 1" "-" "--format pins" "--bom" "-q"
-             "--format xlsx" "--utf8 --format xlsx")
+             "--format xlsx" "--utf8 --format xlsx" "--compare ../old.csv"
+             "--format xlsx --compare ../old.csv")
 
 inputs=()
 for log in "$root"/tests/golden/*/in.csv "$root"/examples/*.csv; do
@@ -63,6 +65,7 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch" "$utf16"' EXIT
+cp "$root/examples/olimex-teres-i-main.csv" "$scratch/old.csv"
 crlf() { perl -pe 's/\n/\r\n/g' "$1"; }
 
 # Runs BINARY with the option set in folder DIR on in.csv; its streams and
