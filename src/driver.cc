@@ -100,13 +100,27 @@ Refusal GuardOf(FileSystem_T* files, const char* path, bool utf8) {
              : Refusal::kNone;
 }
 
+// Whether the two logs of a comparison are one pipe or FIFO (by any
+// spelling, "-" included): the later would read nothing, the earlier having
+// read it all, and the change list would call every pin removed.
+bool OnePipe(FileSystem_T* files, const char* oldPath, const char* inPath) {
+  const FileId_T old = IdOf(files, oldPath, true);
+  const FileId_T in = IdOf(files, inPath, true);
+  return old.mayBlock && in.mayBlock && velmo::sys::SameFile(old, in);
+}
+
 // Refuses the run before anything is opened: the output names the input
 // (or the earlier revision's log of a comparison), or they cannot be told
-// apart, or the output is (or cannot be told from) a netlist log. False
-// when refused, the message said.
+// apart, or the output is (or cannot be told from) a netlist log, or a
+// comparison's two logs are one pipe. False when refused, the message
+// said.
 bool MayConvert(const CommandLine_T& line, FileSystem_T* files, velmo::Printf_T* say) {
   const char* inPath = line.paths[0];
   const char* outPath = line.paths[1];
+  if (line.compare != nullptr && OnePipe(files, line.compare, inPath)) {
+    say->Printf("same file error.(file=%s)", inPath);
+    return false;
+  }
   Refusal refusal = SameFile(files, inPath, outPath);
   if (refusal == Refusal::kNone && line.compare != nullptr)
     refusal = SameFile(files, line.compare, outPath);

@@ -235,6 +235,35 @@ TEST(Compare, RefusedAsAConversionIsRefused) {
   });
 }
 
+// The two logs on one pipe or FIFO are refused before either is opened:
+// the later would read nothing after the earlier, and every pin would show
+// as removed. One regular file as both stays a comparison (CommandLine).
+TEST(Compare, OnePipeForBothLogsIsRefused) {
+  ScratchDir dir;
+  ASSERT_EQ(0, mkfifo((dir / "p").c_str(), 0600));
+  WriteFile(dir / "out.csv", kOldOutput);
+  struct Case {
+    std::vector<std::string> args;
+    RunOptions options;
+    std::string file;  // named by the message
+  };
+  RunOptions fifo;
+  fifo.timeoutSeconds = 20;
+  RunOptions piped = fifo;
+  piped.stdinPipe = true;
+  piped.stdinBytes = "#node,A\n#con,U1,1\n";
+  for (const Case& c : {Case{{"--compare", "p", "./p", "out.csv"}, fifo, "./p"},
+                        Case{{"--compare", "-", "/dev/stdin", "out.csv"}, piped, "/dev/stdin"}}) {
+    SCOPED_TRACE(c.args[2]);
+    const Folder before = FolderContents(dir.path());
+    RunResult run = RunConverter(c.args, dir.path(), c.options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(kBanner + ("same file error.(file=" + c.file + ")\n"), run.out);
+    EXPECT_EQ(before, FolderContents(dir.path()));
+  }
+}
+
 // A log that cannot be read, or an output that cannot be written, fails the
 // compare: the old output stays, and no change count is given for a log
 // not read whole.

@@ -327,6 +327,8 @@ Folder FolderContents(const std::string& path) {
       contents[name] = "-> " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
     } else if (S_ISDIR(info.st_mode)) {
       contents[name] = "<folder>";
+    } else if (S_ISFIFO(info.st_mode)) {
+      contents[name] = "<fifo>";  // reading it would wait for a writer
     } else {
       contents[name] = ReadFile(full);
     }

@@ -101,7 +101,8 @@ bool FileExists(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
 // Every entry of a folder (not "." and ".."), by name: a file's bytes, the
-// target of a symbolic link as "-> TARGET", and "<folder>" for a folder.
+// target of a symbolic link as "-> TARGET", "<folder>" for a folder and
+// "<fifo>" for a FIFO.
 using Folder = std::map<std::string, std::string>;
 Folder FolderContents(const std::string& path);
 
