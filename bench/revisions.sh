@@ -19,17 +19,13 @@ set -euo pipefail
 [ -f "$1" ] && [ -x "$1" ] || { echo "revisions.sh: not an executable file: $1" >&2; exit 2; }
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-: "${DATA:=$root/../shared/data/netlists}"
+# shellcheck source=bench/timing_tools.sh
+. "$here/timing_tools.sh"
 : "${BOARD:=$DATA/scaled/maxwell-x35-merged-power.csv}"
-: "${SEED:=1}" "${ROUNDS:=11}" "${CPU:=1}" "${REPEATS:=3}"
-: "${BUILD_DIR:=$root/build-bench}"
-: "${SCRATCH:=$BUILD_DIR/bench-data}"
+: "${SEED:=1}" "${REPEATS:=3}"
 [ -f "$BOARD" ] || { echo "revisions.sh: no such log: $BOARD (set DATA= or BOARD=)" >&2; exit 2; }
 command -v python3 > /dev/null || { echo "revisions.sh: python3 is needed" >&2; exit 2; }
 mkdir -p "$SCRATCH/revisions"
-# shellcheck source=bench/timing_tools.sh
-. "$here/timing_tools.sh"
 build_timing_tools revisions
 out=$SCRATCH/revisions
 

@@ -29,11 +29,8 @@ done
 old=$(realpath "$1")
 new=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-: "${DATA:=$root/../shared/data/netlists}"
-: "${ROUNDS:=11}" "${CPU:=1}"
-: "${BUILD_DIR:=$root/build-bench}"
-: "${SCRATCH:=$BUILD_DIR/bench-data}"
+# shellcheck source=bench/timing_tools.sh
+. "$here/timing_tools.sh"
 
 command -v valgrind > /dev/null || { echo "targets.sh: valgrind is needed" >&2; exit 2; }
 # Every input is measured: one missing is an error, not a shorter table.
@@ -46,8 +43,6 @@ else
   [ -f "$scaled" ] || { echo "targets.sh: no such log: $scaled (set DATA= or FILES=)" >&2; exit 2; }
 fi
 mkdir -p "$SCRATCH/boards" "$SCRATCH/targets"
-# shellcheck source=bench/timing_tools.sh
-. "$here/timing_tools.sh"
 build_timing_tools targets
 
 if [ -z "${FILES:-}" ]; then

@@ -1,6 +1,17 @@
-# Sourced by the benchmark scripts: builds the timing tools (alternate,
-# run_limited) in BUILD_DIR, a Release build with TAVRIN_BENCH=ON, its log
-# in BUILD_DIR/NAME-build.log, and sets `alternate` and `runner` to them.
+# Sourced by the benchmark scripts, with `here` their folder: sets `root`
+# (the sources) and the settings they share, each unless the environment
+# gives it (DATA, the board logs; ROUNDS and CPU, the alternating runs and
+# the CPU they are pinned to; BUILD_DIR, where the timing tools are built;
+# SCRATCH, generated boards and outputs), and defines build_timing_tools.
+root=$(dirname "$here")
+: "${DATA:=$root/../shared/data/netlists}"
+: "${ROUNDS:=11}" "${CPU:=1}"
+: "${BUILD_DIR:=$root/build-bench}"
+: "${SCRATCH:=$BUILD_DIR/bench-data}"
+
+# Builds the timing tools (alternate, run_limited) in BUILD_DIR, a Release
+# build with TAVRIN_BENCH=ON, its log in BUILD_DIR/NAME-build.log, and sets
+# `alternate` and `runner` to them.
 #
 #   build_timing_tools NAME
 build_timing_tools() {

@@ -15,18 +15,13 @@ set -euo pipefail
 [ -f "$1" ] && [ -x "$1" ] || { echo "workbook.sh: not an executable file: $1" >&2; exit 2; }
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-: "${DATA:=$root/../shared/data/netlists}"
-: "${ROUNDS:=11}" "${CPU:=1}"
-: "${BUILD_DIR:=$root/build-bench}"
-: "${SCRATCH:=$BUILD_DIR/bench-data}"
+# shellcheck source=bench/timing_tools.sh
+. "$here/timing_tools.sh"
 : "${FILES:=$DATA/scaled/maxwell-x35-merged-power.csv}"
 for f in $FILES; do
   [ -f "$f" ] || { echo "workbook.sh: no such log: $f" >&2; exit 2; }
 done
 mkdir -p "$SCRATCH/workbook"
-# shellcheck source=bench/timing_tools.sh
-. "$here/timing_tools.sh"
 build_timing_tools workbook
 out=$SCRATCH/workbook
 
