@@ -166,6 +166,15 @@ def libreoffice_sheets(path, scratch):
     return sheets
 
 
+def read_sheets(reader, book, scratch):
+    """The sheets of `book` as `reader` (openpyxl, pandas, libreoffice) reads them."""
+    if reader == "openpyxl":
+        return openpyxl_sheets(book)
+    if reader == "pandas":
+        return pandas_sheets(book)
+    return libreoffice_sheets(book, scratch)
+
+
 def check(sheets, requests, listing, pins, reader, label):
     """`sheets` against the requests' lines `listing` then the `pins` rows."""
     names = [name for name, _ in sheets]
@@ -217,12 +226,7 @@ def compare(log, options, label, scratch, readers):
     want_pins = expected_rows(pins, utf8, 0) or [["request", "part", "pin", "net"]]
     requests = requests_of(log, utf8)
     for reader in readers:
-        if reader == "openpyxl":
-            sheets = openpyxl_sheets(book)
-        elif reader == "pandas":
-            sheets = pandas_sheets(book)
-        else:
-            sheets = libreoffice_sheets(book, scratch)
+        sheets = read_sheets(reader, book, scratch)
         check(sheets, requests, want_listing, want_pins, reader, label)
 
 
@@ -253,12 +257,7 @@ def compare_revisions(old, new, readings, label, scratch, readers):
     if len(want) < 2:
         failed("%s: the comparison found no change to read back" % label)
     for reader in readers:
-        if reader == "openpyxl":
-            sheets = openpyxl_sheets(book)
-        elif reader == "pandas":
-            sheets = pandas_sheets(book)
-        else:
-            sheets = libreoffice_sheets(book, scratch)
+        sheets = read_sheets(reader, book, scratch)
         if sheets != [("changes", want)]:
             failed("%s %s: %r, not %r" % (label, reader, sheets, [("changes", want)]))
     sheet = openpyxl.load_workbook(book)["changes"]
