@@ -15,12 +15,11 @@
 # CPU=1, REPEATS=3, BUILD_DIR=build-bench (where the timing tools are
 # built), SCRATCH=$BUILD_DIR/bench-data (the edited board, the outputs).
 set -euo pipefail
-[ $# -eq 1 ] || { echo "usage: bench/revisions.sh BINARY" >&2; exit 2; }
-[ -f "$1" ] && [ -x "$1" ] || { echo "revisions.sh: not an executable file: $1" >&2; exit 2; }
-bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/timing_tools.sh
 . "$here/timing_tools.sh"
+binary_arguments 1 "bench/revisions.sh BINARY" "$@"
+bin=${binaries[0]}
 : "${BOARD:=$DATA/scaled/maxwell-x35-merged-power.csv}"
 : "${SEED:=1}" "${REPEATS:=3}"
 [ -f "$BOARD" ] || { echo "revisions.sh: no such log: $BOARD (set DATA= or BOARD=)" >&2; exit 2; }

@@ -22,15 +22,12 @@
 #   SCRATCH=$BUILD_DIR/bench-data   generated boards (shared with run.sh), outputs
 set -euo pipefail
 
-[ $# -eq 2 ] || { echo "usage: bench/targets.sh OLD NEW" >&2; exit 2; }
-for bin in "$1" "$2"; do
-  [ -f "$bin" ] && [ -x "$bin" ] || { echo "targets.sh: not an executable file: $bin" >&2; exit 2; }
-done
-old=$(realpath "$1")
-new=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/timing_tools.sh
 . "$here/timing_tools.sh"
+binary_arguments 2 "bench/targets.sh OLD NEW" "$@"
+old=${binaries[0]}
+new=${binaries[1]}
 
 command -v valgrind > /dev/null || { echo "targets.sh: valgrind is needed" >&2; exit 2; }
 # Every input is measured: one missing is an error, not a shorter table.

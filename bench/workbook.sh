@@ -11,12 +11,11 @@
 # Settings (environment): FILES, DATA, ROUNDS=11, CPU=1, BUILD_DIR=build-bench
 # (where the timing tools are built), SCRATCH=$BUILD_DIR/bench-data.
 set -euo pipefail
-[ $# -eq 1 ] || { echo "usage: bench/workbook.sh BINARY" >&2; exit 2; }
-[ -f "$1" ] && [ -x "$1" ] || { echo "workbook.sh: not an executable file: $1" >&2; exit 2; }
-bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/timing_tools.sh
 . "$here/timing_tools.sh"
+binary_arguments 1 "bench/workbook.sh BINARY" "$@"
+bin=${binaries[0]}
 : "${FILES:=$DATA/scaled/maxwell-x35-merged-power.csv}"
 for f in $FILES; do
   [ -f "$f" ] || { echo "workbook.sh: no such log: $f" >&2; exit 2; }

@@ -77,6 +77,21 @@ size_t NameStartIn(const std::basic_string<Char>& path) {
   return path.size() >= 2 && path[1] == Char(':') ? 2 : 0;
 }
 
+// A C stream of `mode` on `handle`, opened with the descriptor `flags`; the
+// stream then owns the handle. Null when it cannot be made, the handle
+// closed.
+FILE* StreamOnHandle(HANDLE handle, int flags, const char* mode) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  FILE* stream = _fdopen(fd, mode);
+  if (stream == nullptr)
+    _close(fd);  // closes the handle with it
+  return stream;
+}
+
 // The system handle behind a C stream, or INVALID_HANDLE_VALUE.
 HANDLE HandleOf(FILE* stream) {
   const int fd = _fileno(stream);
@@ -621,16 +636,10 @@ bool WindowsTemporary::OpenStream() {
   if (!DuplicateHandle(GetCurrentProcess(), kept, GetCurrentProcess(), &writing, 0, FALSE,
                        DUPLICATE_SAME_ACCESS))
     return false;
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(writing),
-                                 _O_WRONLY | (text ? _O_TEXT : _O_BINARY));
-  FILE* stream = fd < 0 ? nullptr : _fdopen(fd, text ? "w" : "wb");
-  if (stream == nullptr) {
-    if (fd >= 0)
-      _close(fd);
-    else
-      CloseHandle(writing);
+  FILE* stream =
+      StreamOnHandle(writing, _O_WRONLY | (text ? _O_TEXT : _O_BINARY), text ? "w" : "wb");
+  if (stream == nullptr)
     return false;
-  }
   file.reset(new StreamFile_T(stream, true));
   return true;
 }
@@ -834,15 +843,7 @@ FILE* WindowsScratch::OpenToRead() {
   if (handle == INVALID_HANDLE_VALUE)
     return nullptr;
   read = true;
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  FILE* file = _fdopen(fd, "rb");
-  if (file == nullptr)
-    _close(fd);
-  return file;
+  return StreamOnHandle(handle, _O_RDONLY | _O_BINARY, "rb");
 }
 
 std::unique_ptr<ScratchFile_T> WindowsFileSystem::NewScratch(const char* output) {
@@ -892,15 +893,7 @@ FILE* WindowsFileSystem::OpenOutputToRead(const char* path, bool* regular) {
   HANDLE reading = ReOpenFile(out, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
   if (reading == INVALID_HANDLE_VALUE)
     return nullptr;
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(reading), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(reading);
-    return nullptr;
-  }
-  FILE* file = _fdopen(fd, "rb");
-  if (file == nullptr)
-    _close(fd);
-  return file;
+  return StreamOnHandle(reading, _O_RDONLY | _O_BINARY, "rb");
 }
 
 }  // namespace
